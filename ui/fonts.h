@@ -1,0 +1,39 @@
+// The font table: the faces the game names, mapped once to installed fonts, sized by cell height.
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace retrax {
+
+// A created font: asked for by face name and cell height (ascent + descent) in pixels.
+class Font {
+ public:
+  Font(std::string_view face, int height);
+  const QFont& qfont() const { return qfont_; }
+  const QFontMetrics& metrics() const { return metrics_; }
+  int height() const { return height_; }  // the line pitch
+  int ascent() const { return metrics_.ascent(); }
+
+ private:
+  QFont qfont_;
+  QFontMetrics metrics_;
+  int height_;
+};
+
+// The installed family and style that stand for a named face.
+struct FaceMapping {
+  std::string_view face;
+  QString family;
+  QString style;
+};
+const std::vector<FaceMapping>& faceTable();
+
+// Faces whose mapped font did not resolve, with the family that stands in; empty when all are fine.
+std::vector<QString> checkFaces();
+
+}  // namespace retrax

@@ -1,0 +1,65 @@
+// CRETRAXView: the one game view. Turns Qt events into game events and carries out what the game asks.
+#pragma once
+
+#include <QBasicTimer>
+#include <QWidget>
+#include <memory>
+
+#include "canvas.h"
+#include "game/game.h"
+#include "game/presenter.h"
+#include "game/random.h"
+#include "paint_context.h"
+#include "resources.h"
+#include "sound/sound_player.h"
+
+namespace retrax {
+
+class CRETRAXView : public QWidget, public Presenter {
+  Q_OBJECT
+
+ public:
+  // The view plays its sounds through sounds, which must outlive it.
+  explicit CRETRAXView(SoundPlayer& sounds, QWidget* parent = nullptr);
+  ~CRETRAXView() override;
+
+  Game& game() { return game_; }
+  const Surface& surface() const { return surface_; }
+
+  // Presenter
+  void refreshTitle() override;
+  void recreateLayoutFonts() override;
+  void paintHomePage() override;
+  void paintPlayScreen(bool partial, bool strokeSounds) override;
+  void paintCountBox() override;
+  void showInstructions() override;
+  void hideInstructions() override;
+  void paintScoresScreen() override;
+  void playSoundAsync(SoundId id) override;
+  void playSoundSync(SoundId id) override;
+  bool startRoundTimer() override;
+  void stopRoundTimer() override;
+  bool runNamesDialog(std::string& nameA, std::string& nameB, int32_t clientWidth,
+                      int32_t clientHeight) override;
+
+ protected:
+  bool event(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
+
+ private:
+  PaintContext context();
+  Rect clientRect() const;
+
+  SoundPlayer& sounds_;
+  CRand random_;
+  Surface surface_;
+  GdiResources res_;
+  Game game_;
+  QBasicTimer roundTimer_;
+};
+
+}  // namespace retrax

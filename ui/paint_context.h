@@ -1,0 +1,21 @@
+// What a painter reads: the surface it draws on, the game record, the layout and the drawing resources.
+#pragma once
+
+#include <functional>
+
+#include "canvas.h"
+#include "game/game_state.h"
+#include "resources.h"
+
+namespace retrax {
+
+struct PaintContext {
+  Surface& surface;
+  const GameState& state;
+  const ScreenLayout& layout;
+  GdiResources& res;
+  // Plays a sound and returns when it has ended; used for the stroke sounds of a new figure.
+  std::function<void(SoundId)> playSoundSync;
+};
+
+}  // namespace retrax
