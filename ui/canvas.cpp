@@ -1,1 +1,308 @@
-// Placeholder until written.
+// The framebuffer surface and the canvas that painters draw through, with its own line and text rules.
+#include "canvas.h"
+
+#include <QHash>
+#include <QPen>
+#include <QPoint>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace retrax {
+
+// ---- Surface
+
+Surface::Surface(FlushFn flush) : flush_(std::move(flush)) {}
+
+Surface::~Surface() {
+  if (painter_.isActive()) painter_.end();
+}
+
+void Surface::resize(const QSize& size) {
+  if (size == image_.size()) return;
+  if (painter_.isActive()) painter_.end();
+  const QSize sz(std::max(0, size.width()), std::max(0, size.height()));
+  if (sz.isEmpty()) {
+    image_ = QImage();
+    dirty_ = QRegion();
+    return;
+  }
+  QImage next(sz, QImage::Format_RGB32);
+  next.fill(Qt::white);
+  if (!image_.isNull()) {
+    const int w = std::min(image_.width(), sz.width());
+    const int rowBytes = w * 4;
+    for (int y = 0, h = std::min(image_.height(), sz.height()); y < h; ++y) {
+      std::copy_n(image_.constScanLine(y), rowBytes, next.scanLine(y));
+    }
+  }
+  image_ = std::move(next);
+  dirty_ &= QRegion(image_.rect());
+}
+
+QPainter& Surface::painter() {
+  if (!painter_.isActive() && !image_.isNull()) {
+    painter_.begin(&image_);
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    painter_.setBackgroundMode(Qt::TransparentMode);
+  }
+  return painter_;
+}
+
+void Surface::addDirty(const QRect& r) {
+  const QRect clipped = r & image_.rect();
+  if (!clipped.isEmpty()) dirty_ += clipped;
+}
+
+void Surface::flush() {
+  if (hold_) return;
+  if (painter_.isActive()) painter_.end();
+  if (dirty_.isEmpty()) return;
+  const QRegion region = takeDirty();
+  if (flush_) flush_(region);
+}
+
+QRegion Surface::takeDirty() {
+  QRegion r;
+  r.swap(dirty_);
+  return r;
+}
+
+// ---- Text layout
+
+namespace {
+
+struct TextLayout {
+  std::vector<QString> lines;
+  std::vector<int> widths;
+  int maxWidth = 0;
+};
+
+bool isBlank(QChar c) { return c == QLatin1Char(' '); }
+
+// Greedy wrapping at blanks. A paragraph's leading blanks stay; the blanks at a break are dropped; a word
+// wider than the width stands alone on its line.
+void wrapParagraph(const QString& para, const QFontMetrics& fm, int width, std::vector<QString>& out) {
+  const qsizetype n = para.size();
+  qsizetype i = 0;
+  bool first = true;
+  while (true) {
+    if (!first) {
+      while (i < n && isBlank(para[i])) ++i;
+      if (i >= n) break;
+    }
+    const qsizetype start = i;
+    qsizetype end = i;
+    while (end < n && isBlank(para[end])) ++end;
+    while (end < n && !isBlank(para[end])) ++end;
+    while (end < n) {
+      qsizetype k = end;
+      while (k < n && isBlank(para[k])) ++k;
+      qsizetype m = k;
+      while (m < n && !isBlank(para[m])) ++m;
+      if (fm.horizontalAdvance(para.mid(start, m - start)) > width) break;
+      end = m;
+    }
+    out.push_back(para.mid(start, end - start));
+    first = false;
+    i = end;
+    if (i >= n) break;
+  }
+}
+
+// Measuring and drawing share this, so CALCRECT always agrees with what is drawn. Layouts are kept
+// because the instruction texts are laid out again at every move.
+const TextLayout& layoutText(const QString& text, const Font& font, int width, unsigned format) {
+  static QHash<QString, TextLayout> cache;
+  const bool single = format & DT_SINGLELINE;
+  const bool wrap = !single && (format & DT_WORDBREAK);
+  QString key = font.qfont().key();
+  key += QLatin1Char('\x1f');
+  key += QString::number(wrap ? width : -1);
+  key += single ? QLatin1Char('s') : QLatin1Char('m');
+  key += QLatin1Char('\x1f');
+  key += text;
+  if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+  if (cache.size() > 512) cache.clear();
+
+  TextLayout layout;
+  QString cleaned = text;
+  cleaned.remove(QLatin1Char('\r'));
+  if (single) {
+    cleaned.remove(QLatin1Char('\n'));
+    layout.lines.push_back(cleaned);
+  } else if (!cleaned.isEmpty()) {
+    for (const QString& para : cleaned.split(QLatin1Char('\n'))) {
+      if (wrap) {
+        wrapParagraph(para, font.metrics(), width, layout.lines);
+      } else {
+        layout.lines.push_back(para);
+      }
+    }
+  }
+  for (const QString& line : layout.lines) {
+    const int w = font.metrics().horizontalAdvance(line);
+    layout.widths.push_back(w);
+    layout.maxWidth = std::max(layout.maxWidth, w);
+  }
+  return *cache.insert(key, std::move(layout));
+}
+
+QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+}  // namespace
+
+// ---- Canvas
+
+Canvas::Canvas(Surface& surface) : surface_(surface) {}
+
+Canvas::~Canvas() { surface_.flush(); }
+
+const Font& Canvas::font() const {
+  static const Font defaultFont("", 0);
+  return font_ ? *font_ : defaultFont;
+}
+
+void Canvas::fillRect(const Rect& rect, QColor colour) {
+  if (!surface_.drawable() || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  const QRect r = toQRect(rect) & surface_.bounds();
+  if (r.isEmpty()) return;
+  surface_.painter().fillRect(r, colour);
+  surface_.addDirty(r);
+}
+
+void Canvas::moveTo(int32_t x, int32_t y) { position_ = {x, y}; }
+
+void Canvas::lineTo(int32_t x, int32_t y) {
+  const Point from = position_;
+  position_ = {x, y};
+  if (!surface_.drawable()) return;
+  const int64_t dx = int64_t{x} - from.x;
+  const int64_t dy = int64_t{y} - from.y;
+  const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+  if (steps == 0) return;
+  const QRect bounds = surface_.bounds();
+  QPainter& p = surface_.painter();
+  const QRect box = QRect(QPoint(std::min(from.x, x), std::min(from.y, y)),
+                          QPoint(std::max(from.x, x), std::max(from.y, y)));
+  if (!box.intersects(bounds)) return;
+
+  // A line far longer than the image can only come from wild coordinates; let Qt clip it.
+  if (steps > 4 * int64_t{bounds.width() + bounds.height()} + 16) {
+    p.setPen(QPen(pen_, 1, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPoint(from.x, from.y), QPoint(x, y));
+    surface_.addDirty(box);
+    return;
+  }
+
+  // Bresenham, end point excluded.
+  static std::vector<QPoint> points;
+  points.clear();
+  const int64_t ax = std::abs(dx), ay = std::abs(dy);
+  const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+  int64_t px = from.x, py = from.y;
+  int64_t err = (ax >= ay ? ax : ay) / 2;
+  for (int64_t i = 0; i < steps; ++i) {
+    if (px >= bounds.left() && px <= bounds.right() && py >= bounds.top() && py <= bounds.bottom()) {
+      points.emplace_back(static_cast<int>(px), static_cast<int>(py));
+    }
+    if (ax >= ay) {
+      px += sx;
+      err -= ay;
+      if (err < 0) {
+        py += sy;
+        err += ax;
+      }
+    } else {
+      py += sy;
+      err -= ax;
+      if (err < 0) {
+        px += sx;
+        err += ay;
+      }
+    }
+  }
+  if (points.empty()) return;
+  p.setPen(QPen(pen_, 1));
+  p.drawPoints(points.data(), static_cast<int>(points.size()));
+  surface_.addDirty(box);
+}
+
+void Canvas::setPixel(int32_t x, int32_t y, QColor colour) {
+  if (!surface_.drawable() || !surface_.bounds().contains(x, y)) return;
+  surface_.painter().fillRect(QRect(x, y, 1, 1), colour);
+  surface_.addDirty(QRect(x, y, 1, 1));
+}
+
+void Canvas::rectangle(const Rect& rect) {
+  if (!surface_.drawable() || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  fillRect({rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, brush_);
+  fillRect({rect.left, rect.top, rect.right, rect.top + 1}, pen_);
+  fillRect({rect.left, rect.bottom - 1, rect.right, rect.bottom}, pen_);
+  fillRect({rect.left, rect.top, rect.left + 1, rect.bottom}, pen_);
+  fillRect({rect.right - 1, rect.top, rect.right, rect.bottom}, pen_);
+}
+
+int32_t Canvas::drawText(const QString& text, Rect& rect, unsigned format) {
+  const Font& f = font();
+  const TextLayout& layout = layoutText(text, f, rect.width(), format);
+  const int lineHeight = f.height();
+  const int count = static_cast<int>(layout.lines.size());
+  const bool single = format & DT_SINGLELINE;
+  const int blockHeight = count * lineHeight;
+
+  int top = rect.top;
+  if (single) {
+    if (format & DT_BOTTOM) {
+      top = rect.bottom - lineHeight;
+    } else if (format & DT_VCENTER) {
+      top = (rect.top + rect.bottom - lineHeight) / 2;
+    }
+  }
+  const int32_t result = single ? top - rect.top + lineHeight : blockHeight;
+
+  if (format & DT_CALCRECT) {
+    rect.bottom = rect.top + blockHeight;
+    if (single) rect.right = rect.left + layout.maxWidth;
+    return result;
+  }
+  if (!surface_.drawable() || rect.right <= rect.left || rect.bottom <= rect.top) return result;
+  const QRect clip = toQRect(rect) & surface_.bounds();
+  if (clip.isEmpty()) return result;
+
+  QPainter& p = surface_.painter();
+  p.setClipRect(clip);
+  p.setFont(f.qfont());
+  p.setPen(textColour_);
+  bool drew = false;
+  for (int i = 0; i < count; ++i) {
+    const int y = top + i * lineHeight;
+    if (y > clip.bottom()) break;
+    if (y + lineHeight <= clip.top() || layout.lines[i].isEmpty()) continue;
+    int x = rect.left;
+    if (format & DT_CENTER) {
+      x = (rect.left + rect.right - layout.widths[i]) / 2;
+    } else if (format & DT_RIGHT) {
+      x = rect.right - layout.widths[i];
+    }
+    p.drawText(QPoint(x, y + f.ascent()), layout.lines[i]);
+    drew = true;
+  }
+  p.setClipping(false);
+  if (drew) surface_.addDirty(clip & QRect(clip.left(), top, clip.width(), blockHeight));
+  return result;
+}
+
+int32_t Canvas::drawText(const QString& text, const Rect& rect, unsigned format) {
+  Rect copy = rect;
+  return drawText(text, copy, format);
+}
+
+QSize Canvas::textExtent(const QString& text) {
+  return QSize(font().metrics().horizontalAdvance(text), font().height());
+}
+
+void Canvas::flush() { surface_.flush(); }
+
+}  // namespace retrax

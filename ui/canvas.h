@@ -62,6 +62,9 @@ class Surface {
   // While set, flush() keeps collecting instead of calling back (the platform's own paint is running).
   void setHoldFlushes(bool hold) { hold_ = hold; }
   QRegion takeDirty();
+  // A 0x0 surface has nothing to draw on; every drawing operation is then a no-op.
+  bool drawable() const { return !image_.isNull(); }
+  QRect bounds() const { return image_.rect(); }
 
  private:
   QImage image_;
