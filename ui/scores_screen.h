@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <vector>
 
 #include "paint_context.h"
 
@@ -10,5 +12,9 @@ namespace retrax {
 extern const QString scoresHelpText;
 
 void paintScoresScreen(PaintContext& ctx);
+
+// The texts of the entry rows the screen shows for one history, newest first, eight cells each:
+// time, difficulty, then the three pairs (the left cell of each ends in "/").
+std::vector<std::array<QString, 8>> scoreRows(const ScoreHistory& history);
 
 }  // namespace retrax

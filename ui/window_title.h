@@ -3,14 +3,23 @@
 
 #include <QString>
 #include <ctime>
+#include <string>
 
 #include "game/game_state.h"
 
 namespace retrax {
 
+// The fixed start of every title.
+extern const QString productBanner;
+
 // The text as the player should see it, for the given moment.
 QString buildTitle(const GameState& state, std::time_t now);
 // The same text prepared for QWidget::setWindowTitle, which would otherwise treat "[*]" specially.
 QString windowTitleText(const QString& title);
+
+// A player's name (UTF-8) as every screen and the title show it: as typed, except that control characters
+// and line or paragraph separators, which would break a one-line text, show as visible symbols
+// (C0 controls and DEL as their Unicode control pictures, e.g. a line feed as U+240A; the rest as U+FFFD).
+QString displayName(const std::string& name);
 
 }  // namespace retrax
