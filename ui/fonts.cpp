@@ -2,6 +2,7 @@
 #include "fonts.h"
 
 #include <QFontInfo>
+#include <QImage>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -24,37 +25,46 @@ QFont baseFont(std::string_view face) {
   if (const FaceMapping* m = findFace(face)) {
     f.setFamily(m->family);
     f.setStyleName(m->style);
+    if (m->style == QLatin1String("Bold")) f.setWeight(QFont::Bold);
   } else {
     f.setFamily(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())));
   }
-  f.setStyleStrategy(QFont::PreferDefault);
   f.setKerning(false);
   return f;
 }
 
-int cellHeightAt(QFont f, int pixelSize) {
-  f.setPixelSize(pixelSize);
-  return QFontMetrics(f).height();
+// Fonts are measured against an image, as they are drawn into one, so the screen's DPI plays no part.
+const QImage& measuringDevice() {
+  static const QImage image(1, 1, QImage::Format_RGB32);
+  return image;
 }
 
-// The largest pixel size whose cell is not taller than height (pixel size 1 when even that is taller).
+int cellHeightAt(QFont f, double pointSize) {
+  f.setPointSizeF(pointSize);
+  return QFontMetrics(f, &measuringDevice()).height();
+}
+
+// The largest size whose cell is not taller than height. Ascent and descent round separately, so a
+// cell can be one pixel short of some heights; sizes are fractional to get as close as the face allows.
 // The Home page tries many heights per paint, so each answer is kept.
-int pixelSizeFor(std::string_view face, const QFont& base, int height) {
-  static std::map<std::pair<std::string, int>, int> cache;
+double pointSizeFor(std::string_view face, const QFont& base, int height) {
+  static std::map<std::pair<std::string, int>, double> cache;
   const auto key = std::make_pair(std::string(face), height);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
-
-  // Cells grow monotonically with the pixel size; start from the face's ratio at a large size.
-  static std::map<std::string, double> ratio;
-  auto r = ratio.find(key.first);
-  if (r == ratio.end()) {
-    r = ratio.emplace(key.first, std::max(0.5, cellHeightAt(base, 1000) / 1000.0)).first;
+  double lo = 0.25, hi = height;  // a point is 4/3 of a pixel at the image's 96 DPI
+  if (cellHeightAt(base, lo) <= height) {
+    for (int i = 0; i < 20; ++i) {
+      const double mid = (lo + hi) / 2;
+      (cellHeightAt(base, mid) <= height ? lo : hi) = mid;
+    }
   }
-  int size = std::max(1, static_cast<int>(height / r->second));
-  while (size > 1 && cellHeightAt(base, size) > height) --size;
-  while (cellHeightAt(base, size + 1) <= height) ++size;
-  cache.emplace(key, size);
-  return size;
+  cache.emplace(key, lo);
+  return lo;
+}
+
+QString familyWithoutFoundry(const QString& family) {
+  const qsizetype bracket = family.indexOf(QLatin1String(" ["));
+  return bracket < 0 ? family : family.left(bracket);
 }
 
 }  // namespace
@@ -71,19 +81,20 @@ const std::vector<FaceMapping>& faceTable() {
 }
 
 Font::Font(std::string_view face, int height)
-    : qfont_(baseFont(face)), metrics_(qfont_), height_(0) {
+    : qfont_(baseFont(face)), metrics_(qfont_, &measuringDevice()), height_(0) {
   if (height > 0) {
-    qfont_.setPixelSize(pixelSizeFor(face, qfont_, height));
-    metrics_ = QFontMetrics(qfont_);
+    qfont_.setPointSizeF(pointSizeFor(face, qfont_, height));
+    metrics_ = QFontMetrics(qfont_, &measuringDevice());
   }
-  height_ = metrics_.height();
+  // The line pitch is the asked cell height, even where the glyphs' cell falls a pixel short of it.
+  height_ = height > 0 ? height : metrics_.height();
 }
 
 std::vector<QString> checkFaces() {
   std::vector<QString> problems;
   for (const FaceMapping& m : faceTable()) {
     const QFontInfo info(baseFont(m.face));
-    if (info.family().compare(m.family, Qt::CaseInsensitive) != 0 ||
+    if (familyWithoutFoundry(info.family()).compare(m.family, Qt::CaseInsensitive) != 0 ||
         info.styleName().compare(m.style, Qt::CaseInsensitive) != 0) {
       problems.push_back(QStringLiteral("\"%1\": %2 %3 is not installed; %4 %5 stands in")
                              .arg(QString::fromUtf8(m.face.data(), static_cast<qsizetype>(m.face.size())),

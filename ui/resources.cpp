@@ -1,1 +1,18 @@
-// Placeholder until written.
+// The layout fonts, re-made at every layout computation.
+#include "resources.h"
+
+namespace retrax {
+
+void GdiResources::recreateLayoutFonts(int clientHeight) {
+  const int unit = clientHeight / 32;
+  countBoxFont.reset();
+  countBoxFont = std::make_unique<Font>("Arial Bold", clientHeight / 34);
+  instructionFont.reset();
+  instructionFont = std::make_unique<Font>("Century Gothic", clientHeight / 44);
+  scoresFont.reset();
+  scoresFont = std::make_unique<Font>("Microsoft Sans Serif", clientHeight / 44);
+  playerNameFont.reset();
+  playerNameFont = std::make_unique<Font>("Arial Bold", unit);
+}
+
+}  // namespace retrax
