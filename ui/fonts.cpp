@@ -51,9 +51,15 @@ double pointSizeFor(std::string_view face, const QFont& base, int height) {
   static std::map<std::pair<std::string, int>, double> cache;
   const auto key = std::make_pair(std::string(face), height);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
-  double lo = 0.25, hi = height;  // a point is 4/3 of a pixel at the image's 96 DPI
+  // Cells grow with the size nearly in proportion; bracket the answer from the face's ratio at a large size.
+  static std::map<std::string, double> perPoint;
+  auto r = perPoint.find(key.first);
+  if (r == perPoint.end()) r = perPoint.emplace(key.first, cellHeightAt(base, 200.0) / 200.0).first;
+  const double estimate = height / std::max(0.1, r->second);
+  double lo = std::max(0.25, estimate * 0.9 - 1.0), hi = estimate * 1.1 + 1.0;
+  if (cellHeightAt(base, lo) > height) lo = 0.25;
   if (cellHeightAt(base, lo) <= height) {
-    for (int i = 0; i < 20; ++i) {
+    while (hi - lo > 0.01) {
       const double mid = (lo + hi) / 2;
       (cellHeightAt(base, mid) <= height ? lo : hi) = mid;
     }
