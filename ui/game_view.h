@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QPainter>
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 
@@ -53,6 +55,10 @@ class CRETRAXView : public QWidget, public Presenter {
  private:
   PaintContext context();
   Rect clientRect() const;
+  QSize deviceSize() const;
+  // Shows part of the framebuffer at once: the surface's flush callback.
+  void showFramebuffer(const QRegion& deviceRegion);
+  void blit(QPainter& painter, const QRegion& deviceRegion);
 
   SoundPlayer& sounds_;
   CRand random_;
@@ -60,6 +66,10 @@ class CRETRAXView : public QWidget, public Presenter {
   GdiResources res_;
   Game game_;
   QBasicTimer roundTimer_;
+  // Set while our own flush repaints: that paint only shows the framebuffer.
+  bool showingFramebuffer_ = false;
+  // Parts the game drew during a platform paint outside that paint's region, queued to be shown.
+  QRegion pendingBlit_;
 };
 
 }  // namespace retrax
