@@ -1,0 +1,214 @@
+// The player's blocking and cut-off logic against a fake output and clock, and the real player with no
+// audio server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "sound/player_core.h"
+#include "sound/sound_player.h"
+#include "sound/sound_resources.h"
+
+namespace retrax {
+namespace {
+
+using std::chrono::microseconds;
+using namespace std::chrono_literals;
+
+class FakeClock final : public Clock {
+ public:
+  microseconds now() override { return now_; }
+  void sleepFor(microseconds duration) override {
+    now_ += duration;
+    ++sleeps;
+  }
+  microseconds now_{1'000'000};
+  int sleeps = 0;
+};
+
+// What the outputs were asked to do, shared with the test after the player took the fake.
+struct SinkLog {
+  std::vector<uint32_t> startedFrames;
+  int made = 0;
+  int destroyed = 0;
+};
+
+class FakeSinks final : public AudioSinks {
+ public:
+  FakeSinks(SinkLog& log, FakeClock& clock, bool startWorks, microseconds heardFor)
+      : log_(log), clock_(clock), startWorks_(startWorks), heardFor_(heardFor) {
+    ++log_.made;
+  }
+  ~FakeSinks() override { ++log_.destroyed; }
+  bool start(const WavImage& sound) override {
+    log_.startedFrames.push_back(sound.frameCount());
+    endsAt_ = clock_.now() + heardFor_;
+    return startWorks_;
+  }
+  bool playing() override { return clock_.now() < endsAt_; }
+
+ private:
+  SinkLog& log_;
+  FakeClock& clock_;
+  bool startWorks_;
+  microseconds heardFor_;
+  microseconds endsAt_{0};
+};
+
+// How the fake output behaves: present or not, starting or not, and how long until it reports the end
+// (a negative value: the sound's own length).
+struct OutputSetup {
+  bool haveOutput = true;
+  bool startWorks = true;
+  microseconds heardFor{-1};
+};
+
+struct Rig {
+  FakeClock clock;
+  SinkLog log;
+  std::map<int32_t, std::vector<uint8_t>> extraImages;
+  std::unique_ptr<SoundPlayer> player;
+
+  explicit Rig(OutputSetup setup, microseconds soundLength = 0us) {
+    player = std::make_unique<CorePlayer>(PlayerParts{
+        [this](int32_t id) -> std::span<const uint8_t> {
+          const auto it = extraImages.find(id);
+          if (it != extraImages.end()) return it->second;
+          return findSoundResource(id);
+        },
+        [this, setup, soundLength]() -> std::unique_ptr<AudioSinks> {
+          if (!setup.haveOutput) {
+            ++log.made;
+            return nullptr;
+          }
+          const microseconds heard = setup.heardFor < 0us ? soundLength : setup.heardFor;
+          return std::make_unique<FakeSinks>(log, clock, setup.startWorks, heard);
+        },
+        &clock});
+  }
+  microseconds time(bool sync, SoundId id) {
+    const microseconds before = clock.now();
+    if (sync) {
+      player->playSync(id);
+    } else {
+      player->playAsync(id);
+    }
+    return clock.now() - before;
+  }
+};
+
+struct SoundCase {
+  SoundId id;
+  uint32_t frames;
+  microseconds length;
+};
+const SoundCase kSounds[] = {
+    {SoundId::Stroke, 861, 39'047us},
+    {SoundId::Miss, 5513, 250'022us},
+    {SoundId::Win, 22926, 1'039'727us},
+    {SoundId::Loss, 22052, 1'000'090us},
+};
+
+TEST(CorePlayer, BlockingPlayLastsUntilTheOutputReportsTheEnd) {
+  for (const SoundCase& sound : kSounds) {
+    SCOPED_TRACE(static_cast<int>(sound.id));
+    Rig rig({}, sound.length);
+    const microseconds took = rig.time(true, sound.id);
+    EXPECT_GE(took, sound.length);
+    EXPECT_LT(took, sound.length + kPollInterval + 1us);
+    EXPECT_EQ(rig.log.startedFrames, std::vector<uint32_t>{sound.frames});
+  }
+}
+
+TEST(CorePlayer, BlockingPlayEndsAtItsLengthAndAMarginWhenTheEndNeverComes) {
+  for (const SoundCase& sound : kSounds) {
+    SCOPED_TRACE(static_cast<int>(sound.id));
+    Rig rig({.heardFor = 3600s});
+    const microseconds took = rig.time(true, sound.id);
+    EXPECT_GE(took, sound.length + kBlockingMargin);
+    EXPECT_LT(took, sound.length + kBlockingMargin + kPollInterval + 1us);
+  }
+}
+
+TEST(CorePlayer, PlayAsyncStartsAndReturnsWithoutWaiting) {
+  Rig rig({}, 250'022us);
+  EXPECT_EQ(rig.time(false, SoundId::Miss), 0us);
+  EXPECT_EQ(rig.clock.sleeps, 0);
+  EXPECT_EQ(rig.log.startedFrames, std::vector<uint32_t>{5513});
+}
+
+// The outputs are made once, at the first playable sound, and live as long as the player: a sink
+// destroyed while it plays would cut the sound, and one destroyed during a blocking play would run events.
+TEST(CorePlayer, MakesTheOutputLazilyOnceAndKeepsItWhileSoundsFollow) {
+  Rig rig({}, 39'047us);
+  EXPECT_EQ(rig.log.made, 0);
+  rig.player->playSync(static_cast<SoundId>(999));  // no such resource: nothing is made for it
+  EXPECT_EQ(rig.log.made, 0);
+  for (int i = 0; i < 15; ++i) rig.player->playSync(SoundId::Stroke);
+  rig.player->playAsync(SoundId::Miss);
+  rig.player->playSync(SoundId::Win);  // starts over the miss, which the output stops
+  EXPECT_EQ(rig.log.made, 1);
+  EXPECT_EQ(rig.log.destroyed, 0);
+  EXPECT_EQ(rig.log.startedFrames.size(), 17u);
+  rig.player.reset();
+  EXPECT_EQ(rig.log.destroyed, 1);
+}
+
+TEST(CorePlayer, ReturnsAtOnceWhenNothingCanPlay) {
+  struct Case {
+    const char* what;
+    OutputSetup setup;
+    SoundId id;
+    int madeAfterTwoCalls;
+  };
+  const Case cases[] = {
+      {"missing resource", {}, static_cast<SoundId>(105), 0},
+      {"refused image", {}, static_cast<SoundId>(900), 0},
+      {"empty sound", {}, static_cast<SoundId>(901), 0},
+      {"no output device", {.haveOutput = false}, SoundId::Win, 1},
+      {"start fails", {.startWorks = false}, SoundId::Win, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig(c.setup, 1'039'727us);
+    std::vector<uint8_t> damaged(findSoundResource(104).begin(), findSoundResource(104).end());
+    damaged[22] = 0;  // zero channels
+    rig.extraImages[900] = damaged;
+    std::vector<uint8_t> empty(findSoundResource(101).begin(), findSoundResource(101).begin() + 58);
+    empty[4] = 50;  // RIFF size, and the data chunk's size, made to fit a header with no samples
+    empty[54] = 0;
+    empty[55] = 0;
+    rig.extraImages[901] = empty;
+    EXPECT_EQ(rig.time(true, c.id), 0us);
+    EXPECT_EQ(rig.time(false, c.id), 0us);
+    EXPECT_EQ(rig.log.made, c.madeAfterTwoCalls);
+  }
+}
+
+TEST(SoundPlayer, SilentPlayerReturnsAtOnce) {
+  const std::unique_ptr<SoundPlayer> player = makeSilentSoundPlayer();
+  const auto before = std::chrono::steady_clock::now();
+  player->playSync(SoundId::Win);
+  player->playAsync(SoundId::Miss);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+}
+
+// Qt connects to the audio server once per process; ctest runs each test in a process of its own.
+TEST(SoundPlayer, RealPlayerWithNoAudioServerReturnsAtOnce) {
+  setenv("PULSE_SERVER", "unix:/nonexistent/retrax/native", 1);
+  setenv("PIPEWIRE_REMOTE", "/nonexistent/retrax/pipewire-0", 1);
+  const std::unique_ptr<SoundPlayer> player = makeAudioSoundPlayer();
+  const auto before = std::chrono::steady_clock::now();
+  player->playSync(SoundId::Win);
+  player->playSync(SoundId::Loss);
+  player->playAsync(SoundId::Miss);
+  player->playSync(SoundId::Stroke);
+  // Far below the 2 s the blocking sounds would take.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+}
+
+}  // namespace
+}  // namespace retrax
