@@ -10,7 +10,9 @@ int32_t translateKey(int key, Qt::KeyboardModifiers modifiers) {
   if (keypad && key >= Qt::Key_1 && key <= Qt::Key_9) return vk::Numpad1 + (key - Qt::Key_1);
   // The keypad's navigation keys (Num Lock off) arrive with the keypad modifier and act like the others.
   switch (key) {
-    case Qt::Key_Tab: return vk::Tab;
+    // Shift+Tab is still the Tab key to the game; Qt reports it as Backtab.
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return vk::Tab;
     case Qt::Key_F1: return vk::F1;
     case Qt::Key_End: return vk::End;
     case Qt::Key_Home: return vk::Home;

@@ -63,7 +63,7 @@ TEST(KeyTranslation, Table) {
       {Qt::Key_Home, none, vk::Home}, {Qt::Key_Insert, none, vk::Insert}, {Qt::Key_Delete, none, vk::Delete},
       {Qt::Key_End, pad, vk::End}, {Qt::Key_Home, pad, vk::Home}, {Qt::Key_Insert, pad, vk::Insert},
       {Qt::Key_Delete, pad, vk::Delete}, {Qt::Key_Up, pad, vk::None}, {Qt::Key_Clear, pad, vk::None},
-      {Qt::Key_Backtab, Qt::ShiftModifier, vk::None}, {Qt::Key_F2, none, vk::None},
+      {Qt::Key_Backtab, Qt::ShiftModifier, vk::Tab}, {Qt::Key_F2, none, vk::None},
       {Qt::Key_A, none, vk::None}, {Qt::Key_Escape, none, vk::None}, {Qt::Key_Enter, pad, vk::None},
       {Qt::Key_unknown, none, vk::None}, {0, none, vk::None}};
   for (const Case& c : cases) {
