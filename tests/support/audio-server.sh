@@ -5,7 +5,8 @@
 #   audio-server.sh stop DIR           stops the server and its feeder and removes DIR
 #
 # DIR must not exist yet or be empty; it becomes the server's runtime, state and home directory, so nothing of
-# the caller's session (or the lack of one: root, no session bus) matters. The monitor source is SINK.monitor.
+# the caller's session (or the lack of one: root, no session bus) matters. The sink runs at the game's own
+# rate, 16-bit mono, so what its monitor source SINK.monitor records is the sounds' samples unchanged.
 set -euo pipefail
 
 usage() { echo "usage: $0 start DIR [SINK] | stop DIR" >&2; exit 2; }
@@ -49,7 +50,7 @@ case $cmd in
     server_env
     if ! pulseaudio -D -n --exit-idle-time=-1 --use-pid-file=yes --system=no --disallow-exit=no \
           --log-target="file:$dir/server.log" \
-          --load="module-null-sink sink_name=$sink" \
+          --load="module-null-sink sink_name=$sink format=s16le rate=22050 channels=1" \
           --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" 2>>"$dir/server.log"; then
       cat "$dir/server.log" >&2
       stop_server
