@@ -8,16 +8,10 @@ namespace retrax {
 const QString productBanner = QStringLiteral("RETRAX, the Retracing Challenge -- ");
 
 QString displayName(const std::string& name) {
-  QString shown = QString::fromStdString(name);  // invalid UTF-8 becomes U+FFFD
+  QString shown = QString::fromStdString(name);  // invalid UTF-8 becomes U+FFFD too
   for (QChar& c : shown) {
     const char16_t u = c.unicode();
-    if (u < 0x20) {
-      c = QChar(char16_t(0x2400 + u));
-    } else if (u == 0x7F) {
-      c = QChar(char16_t(0x2421));
-    } else if ((u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029) {
-      c = QChar(char16_t(0xFFFD));
-    }
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029) c = QChar(char16_t(0xFFFD));
   }
   return shown;
 }

@@ -18,8 +18,8 @@ QString buildTitle(const GameState& state, std::time_t now);
 QString windowTitleText(const QString& title);
 
 // A player's name (UTF-8) as every screen and the title show it: as typed, except that control characters
-// and line or paragraph separators, which would break a one-line text, show as visible symbols
-// (C0 controls and DEL as their Unicode control pictures, e.g. a line feed as U+240A; the rest as U+FFFD).
+// and line or paragraph separators, which would break a one-line text, show as U+FFFD, a visible mark
+// that the installed fonts can draw (none has the control pictures).
 QString displayName(const std::string& name);
 
 }  // namespace retrax

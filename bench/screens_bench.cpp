@@ -1,0 +1,85 @@
+// Cost of painting the Home page (with its font fitting) and the Scores screen with two full histories.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "game/layout.h"
+#include "ui/home_page.h"
+#include "ui/scores_screen.h"
+
+namespace retrax {
+namespace {
+
+struct Screen {
+  Surface surface;
+  GameState state;
+  ScreenLayout layout;
+  GdiResources res;
+  Screen(int w, int h) {
+    surface.resize(QSize(w, h));
+    computeLayout(layout, Rect{0, 0, w, h});
+    res.playerNameFont = std::make_unique<Font>("Arial Bold", layout.unit);
+    res.scoresFont = std::make_unique<Font>("Microsoft Sans Serif", h / 44);
+  }
+  PaintContext context() { return PaintContext{surface, state, layout, res, {}}; }
+};
+
+// Every paint after the first of a size, as when the player returns to the Home page.
+void BM_HomePage(benchmark::State& st) {
+  Screen s(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
+  auto ctx = s.context();
+  HomePageResult r = paintHomePage(ctx);
+  for (auto _ : st) {
+    r = paintHomePage(ctx);
+    benchmark::DoNotOptimize(r);
+  }
+  st.counters["heightsTried"] = r.heightsTried;
+  st.counters["fittedHeight"] = r.fittedHeight;
+}
+BENCHMARK(BM_HomePage)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
+// The first paint at a size never seen before (a resize): nothing measured yet. Heights differ by one
+// pixel per iteration so that no earlier measurement of the text can be reused.
+void BM_HomePageNewSize(benchmark::State& st) {
+  const int w = static_cast<int>(st.range(0));
+  int h = static_cast<int>(st.range(1));
+  HomePageResult r;
+  for (auto _ : st) {
+    st.PauseTiming();
+    Screen s(w, ++h);
+    auto ctx = s.context();
+    st.ResumeTiming();
+    r = paintHomePage(ctx);
+    benchmark::DoNotOptimize(r);
+  }
+  st.counters["heightsTried"] = r.heightsTried;
+}
+BENCHMARK(BM_HomePageNewSize)->Args({1920, 1080})->Args({3840, 2160})->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_ScoresScreenFull(benchmark::State& st) {
+  Screen s(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
+  for (int player : {0, 1}) {
+    for (int i = 0; i < kHistorySlots; ++i) {
+      const int32_t difficulty = i % 4;
+      recordGame(s.state.histories[player], 1796630940 + 600 * i, difficulty,
+                 kDifficultyTable[kPointsEntry + difficulty] * (i % 7));
+    }
+  }
+  auto ctx = s.context();
+  for (auto _ : st) paintScoresScreen(ctx);
+}
+BENCHMARK(BM_ScoresScreenFull)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace retrax
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
