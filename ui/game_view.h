@@ -26,6 +26,7 @@ class CRETRAXView : public QWidget, public Presenter {
   ~CRETRAXView() override;
 
   Game& game() { return game_; }
+  const Game& game() const { return game_; }
   const Surface& surface() const { return surface_; }
 
   // Presenter
