@@ -40,15 +40,15 @@ void BM_HomePage(benchmark::State& st) {
 }
 BENCHMARK(BM_HomePage)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
-// The first paint at a size never seen before (a resize): nothing measured yet. Heights differ by one
-// pixel per iteration so that no earlier measurement of the text can be reused.
-void BM_HomePageNewSize(benchmark::State& st) {
-  const int w = static_cast<int>(st.range(0));
-  int h = static_cast<int>(st.range(1));
+// The first paint after a resize to a width never seen before: no wrapped text can be reused, so every
+// height tried is measured afresh. The width grows by one pixel per iteration.
+void BM_HomePageNewWidth(benchmark::State& st) {
+  int w = static_cast<int>(st.range(0));
+  const int h = static_cast<int>(st.range(1));
   HomePageResult r;
   for (auto _ : st) {
     st.PauseTiming();
-    Screen s(w, ++h);
+    Screen s(++w, h);
     auto ctx = s.context();
     st.ResumeTiming();
     r = paintHomePage(ctx);
@@ -56,7 +56,7 @@ void BM_HomePageNewSize(benchmark::State& st) {
   }
   st.counters["heightsTried"] = r.heightsTried;
 }
-BENCHMARK(BM_HomePageNewSize)->Args({1920, 1080})->Args({3840, 2160})->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomePageNewWidth)->Args({1920, 1080})->Args({3840, 2160})->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_ScoresScreenFull(benchmark::State& st) {
   Screen s(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
