@@ -1,0 +1,452 @@
+# The end-to-end harness: a private X server, audio server and game, driven by real X events. Sourced, not run.
+#
+# A script sources this file, calls e2e_begin, then starts what it needs (e2e_start_x, e2e_start_audio,
+# e2e_start_game) and drives the game with the helpers below. Every wait is a bounded poll; everything
+# started here is stopped on exit, whatever the exit. Needs: Xvfb, xdotool, xset, xprop, ImageMagick,
+# PulseAudio with pactl/parec, sox, od, awk.
+
+set -uo pipefail
+
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_ROOT=$(cd "$E2E_HERE/../.." && pwd)
+E2E_FAILS=0
+E2E_PIDS=()
+
+# X keycodes of the standard evdev keymap that Xvfb loads. Keys go by keycode: a key name makes xdotool
+# switch Num Lock by itself to reach a keypad symbol. A one-digit number is a digit key to xdotool, so Escape
+# (keycode 9) goes by name: it is no keypad key.
+declare -A KC=(
+  [Escape]=Escape [Return]=36 [Tab]=23 [Alt]=64 [Ctrl]=37 [Shift]=50 [F1]=67 [F4]=70 [NumLock]=77
+  [Home]=110 [End]=115 [Insert]=118 [Delete]=119 [Left]=113 [Right]=114 [Up]=111 [Down]=116
+  [a]=38 [f]=41 [x]=53 [BackSpace]=22
+  [KP1]=87 [KP2]=88 [KP3]=89 [KP4]=83 [KP5]=84 [KP6]=85 [KP7]=79 [KP8]=80 [KP9]=81
+)
+# Keypad key of each direction 0..7 (right, down-right, down, down-left, left, up-left, up, up-right).
+KP_OF_DIR=(KP6 KP3 KP2 KP1 KP4 KP7 KP8 KP9)
+DIR_DX=(1 1 0 -1 -1 -1 0 1)
+DIR_DY=(0 1 1 1 0 -1 -1 -1)
+
+log() { printf '[%s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
+
+# check DESCRIPTION COMMAND...: runs the command; a failure is counted and reported, and the test goes on.
+# Returns the command's verdict.
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    log "ok:   $what"
+  else
+    log "FAIL: $what"
+    E2E_FAILS=$((E2E_FAILS + 1))
+    return 1
+  fi
+}
+
+# require DESCRIPTION COMMAND...: like check, but later steps make no sense without it.
+require() {
+  local what=$1
+  shift
+  if "$@"; then
+    log "ok:   $what"
+  else
+    log "FAIL: $what (cannot go on)"
+    E2E_FAILS=$((E2E_FAILS + 1))
+    exit 1
+  fi
+}
+
+# poll TIMEOUT_SECONDS COMMAND...: true as soon as the command succeeds, false when time is up.
+poll() {
+  local limit=$1
+  shift
+  local end_ns
+  end_ns=$(($(date +%s%N) + $(awk -v s="$limit" 'BEGIN { printf "%d", s * 1e9 }')))
+  while :; do
+    "$@" && return 0
+    (($(date +%s%N) > end_ns)) && return 1
+    sleep 0.05
+  done
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The binary under test: RETRAX_BIN, or the usual build directories.
+e2e_find_binary() {
+  if [[ -n ${RETRAX_BIN:-} ]]; then
+    echo "$RETRAX_BIN"
+    return
+  fi
+  local b
+  for b in "$E2E_ROOT"/build/app/retrax "$E2E_ROOT"/build-*/app/retrax; do
+    [[ -x $b ]] && { echo "$b"; return; }
+  done
+  echo "no retrax binary: set RETRAX_BIN" >&2
+  return 1
+}
+
+e2e_cleanup() {
+  local rc=$?
+  local i pid
+  for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${E2E_PIDS[i]}
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${E2E_PIDS[@]}"; do
+    for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$pid" 2>/dev/null || true
+  done
+  if [[ -n ${E2E_AUDIO_DIR:-} ]]; then
+    bash "$E2E_ROOT/tests/support/audio-server.sh" stop "$E2E_AUDIO_DIR" >/dev/null 2>&1 || true
+  fi
+  if ((rc == 0 && E2E_FAILS == 0)) && [[ -z ${E2E_KEEP:-} ]]; then
+    rm -rf "$E2E_WORK"
+  else
+    log "artefacts kept in $E2E_WORK"
+  fi
+  ((rc == 0 && E2E_FAILS > 0)) && rc=1
+  exit "$rc"
+}
+
+# e2e_begin NAME: a work folder (E2E_OUT/NAME when E2E_OUT is set) and the exit trap.
+e2e_begin() {
+  local name=$1
+  if [[ -n ${E2E_OUT:-} ]]; then
+    E2E_WORK=$E2E_OUT/$name
+    rm -rf "$E2E_WORK"
+    mkdir -p "$E2E_WORK"
+  else
+    E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/retrax-e2e-$name.XXXXXX")
+  fi
+  E2E_BIN=$(e2e_find_binary) || exit 1
+  trap e2e_cleanup EXIT
+  trap 'exit 130' INT TERM
+  unset WAYLAND_DISPLAY
+  export LC_ALL=C.UTF-8
+}
+
+# e2e_start_x [WxH]: Xvfb on a free display, no window manager; exports DISPLAY.
+e2e_start_x() {
+  local size=${1:-1280x800}
+  local fdfile=$E2E_WORK/display
+  : >"$fdfile"
+  Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -noreset 9>"$fdfile" 2>"$E2E_WORK/xvfb.log" &
+  E2E_PIDS+=($!)
+  poll 10 test -s "$fdfile" || { log "Xvfb did not start"; cat "$E2E_WORK/xvfb.log" >&2; return 1; }
+  export DISPLAY=:$(tr -d '\n' <"$fdfile")
+  poll 10 xset q >/dev/null 2>&1 || { log "display $DISPLAY does not answer"; return 1; }
+  SCREEN_W=${size%x*}
+  SCREEN_H=${size#*x}
+}
+
+# e2e_start_audio: a private PulseAudio server with a null sink and its silent feeder.
+e2e_start_audio() {
+  E2E_AUDIO_DIR=$E2E_WORK/pulse
+  local line
+  local env
+  env=$(bash "$E2E_ROOT/tests/support/audio-server.sh" start "$E2E_AUDIO_DIR") || return 1
+  while IFS= read -r line; do
+    export "${line?}"
+  done <<<"$env"
+  E2E_SINK=$RETRAX_NULL_SINK
+}
+
+# e2e_no_audio: the game finds no audio server at all.
+e2e_no_audio() {
+  export PULSE_SERVER=unix:$E2E_WORK/no-such-server
+  export PULSE_RUNTIME_PATH=$E2E_WORK/no-pulse XDG_RUNTIME_DIR=$E2E_WORK/no-runtime
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  unset PIPEWIRE_REMOTE
+}
+
+game_alive() { kill -0 "$GAME_PID" 2>/dev/null; }
+
+find_main_window() {
+  local w
+  w=$(xdotool search --all --pid "$GAME_PID" --onlyvisible --name 'RETRAX' 2>/dev/null | head -1)
+  [[ -n $w ]] || return 1
+  GAME_WIN=$w
+}
+
+# e2e_start_game [ARGS]: starts the program and waits for its main window; sets GAME_PID and GAME_WIN.
+e2e_start_game() {
+  GAME_EXIT=
+  QT_QPA_PLATFORM=xcb "$E2E_BIN" "$@" >"$E2E_WORK/game.out" 2>"$E2E_WORK/game.err" &
+  GAME_PID=$!
+  E2E_PIDS+=("$GAME_PID")
+  GAME_START_MS=$(now_ms)
+  if ! poll 20 find_main_window; then
+    log "no main window (alive: $(game_alive && echo yes || echo no))"
+    return 1
+  fi
+  focus_game
+}
+
+# focus_game: gives the main window the input focus, the one thing a window manager would do for it here.
+# Without it, X's focus follows the pointer and Qt never counts the window active: no menu mnemonics.
+focus_game() {
+  xdotool mousemove --sync $((SCREEN_W / 2)) $((SCREEN_H / 2))
+  xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null
+}
+
+# wait_game_exit SECONDS: waits for the program to end; GAME_EXIT is its exit status.
+wait_game_exit() {
+  poll "$1" bash -c "! kill -0 $GAME_PID 2>/dev/null" || return 1
+  wait "$GAME_PID"
+  GAME_EXIT=$?
+  return 0
+}
+
+# ---- keyboard and mouse --------------------------------------------------------------------------------
+
+# key NAME...: one press and release each, by keycode.
+key() {
+  local k
+  for k in "$@"; do
+    xdotool key --delay 0 "${KC[$k]}"
+  done
+}
+
+# chord MOD NAME: the key NAME while MOD is held.
+chord() {
+  xdotool keydown "${KC[$1]}" key "${KC[$2]}" keyup "${KC[$1]}"
+}
+
+numlock_state() { xset q | sed -n 's/.*Num Lock: *\([a-z]*\).*/\1/p'; }
+
+# set_numlock on|off: presses Num Lock when needed and waits until the server reports the state.
+set_numlock() {
+  local want=$1
+  [[ $(numlock_state) == "$want" ]] && return 0
+  key NumLock
+  poll 3 bash -c '[[ $(xset q | sed -n "s/.*Num Lock: *\([a-z]*\).*/\1/p") == '"$want"' ]]'
+}
+
+# click X Y: a left click at a client point of the game view.
+click() {
+  xdotool mousemove --sync "$((VIEW_X + $1))" "$((VIEW_Y + $2))" click 1
+}
+
+# click_screen X Y: a left click at a screen point.
+click_screen() {
+  xdotool mousemove --sync "$1" "$2" click 1
+}
+
+# ---- the window title ----------------------------------------------------------------------------------
+
+# title [WINDOW]: the window's _NET_WM_NAME, byte for byte as UTF-8 (empty when unset).
+title() {
+  local w=${1:-$GAME_WIN}
+  local hex
+  hex=$(xprop -id "$w" -f _NET_WM_NAME 8x ' = $0+' _NET_WM_NAME 2>/dev/null) || return 1
+  [[ $hex == *" = "* ]] || return 1
+  hex=${hex#*= }
+  printf '%b' "$(tr -d ' ' <<<"$hex" | tr ',' '\n' | sed -n 's/^0x\(..\)$/\\x\1/p; s/^0x\(.\)$/\\x0\1/p' | tr -d '\n')"
+}
+
+title_is_not() { [[ $(title) != "$1" ]]; }
+
+# ---- screenshots and pixels ----------------------------------------------------------------------------
+
+# shot NAME: a screenshot of the whole screen as NAME.png and NAME.rgb (raw 8-bit RGB) in the work folder.
+shot() {
+  local name=$1
+  import -silent -window root "$E2E_WORK/$name.png" 2>/dev/null || return 1
+  convert "$E2E_WORK/$name.png" -depth 8 "rgb:$E2E_WORK/$name.rgb"
+}
+
+# pixel NAME X Y: "R G B" of a screen point in shot NAME.
+pixel() {
+  od -An -v -tu1 -N3 -j $((($3 * SCREEN_W + $2) * 3)) "$E2E_WORK/$1.rgb" | awk '{print $1, $2, $3}'
+}
+
+# vpixel NAME X Y: the same at a client point of the view.
+vpixel() { pixel "$1" $((VIEW_X + $2)) $((VIEW_Y + $3)); }
+
+# count_colour NAME L T R B "R G B": how many pixels of that colour the half-open client rectangle holds.
+count_colour() {
+  local name=$1 l=$2 t=$3 r=$4 b=$5 rgb=$6
+  local w=$((r - l)) h=$((b - t))
+  ((w > 0 && h > 0)) || { echo 0; return; }
+  convert "$E2E_WORK/$name.png" -crop "${w}x${h}+$((VIEW_X + l))+$((VIEW_Y + t))" +repage -depth 8 \
+    -format %c histogram:info:- | awk -v want="(${rgb// /,})" '$2 == want { n += $1 } END { print n + 0 }'
+}
+
+# fraction_at_least NAME L T R B "R G B" PERCENT: at least PERCENT of the rectangle has that colour.
+fraction_at_least() {
+  local n total=$((($4 - $2) * ($5 - $3)))
+  n=$(count_colour "$1" "$2" "$3" "$4" "$5" "$6")
+  ((total > 0 && n * 100 >= total * $7))
+}
+
+# region_digest NAME L T R B: a digest of a client rectangle's pixels, to compare two shots.
+region_digest() {
+  convert "$E2E_WORK/$1.png" -crop "$(($4 - $2))x$(($5 - $3))+$((VIEW_X + $2))+$((VIEW_Y + $3))" +repage \
+    -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
+
+# ---- where the view is ---------------------------------------------------------------------------------
+
+# window_geometry WINDOW: sets WIN_X WIN_Y WIN_W WIN_H from the X server.
+window_geometry() {
+  local out
+  out=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  WIN_X=$(awk '/Absolute upper-left X/{print $4}' <<<"$out")
+  WIN_Y=$(awk '/Absolute upper-left Y/{print $4}' <<<"$out")
+  WIN_W=$(awk '/Width:/{print $2}' <<<"$out")
+  WIN_H=$(awk '/Height:/{print $2}' <<<"$out")
+}
+
+# locate_view NAME: on a Home page shot, finds the game view (the black area under the menu bar) and sets
+# VIEW_X VIEW_Y VIEW_W VIEW_H: the view fills the window's width and reaches its bottom edge.
+locate_view() {
+  local name=$1 y
+  window_geometry "$GAME_WIN" || return 1
+  local x=$((WIN_X + 2))
+  for ((y = WIN_Y; y < WIN_Y + WIN_H; y++)); do
+    [[ $(pixel "$name" "$x" "$y") == "0 0 0" ]] && break
+  done
+  ((y < WIN_Y + WIN_H)) || return 1
+  VIEW_X=$WIN_X
+  VIEW_Y=$y
+  VIEW_W=$WIN_W
+  VIEW_H=$((WIN_Y + WIN_H - y))
+  layout_for "$VIEW_W" "$VIEW_H"
+}
+
+# layout_for W H: the game's layout arithmetic for a client area, in client pixels (integer division
+# truncates as in the game).
+layout_for() {
+  local W=$1 H=$2
+  U=$((H / 32))
+  IN_L=$U IN_T=$U IN_R=$((W - U)) IN_B=$((H - U))
+  IW=$((IN_R - IN_L)) IH=$((IN_B - IN_T))
+  KP_B=$((IN_B - 3))
+  KP_T=$((KP_B - U + 2))
+  KP_X=$((IN_L + (IW * 7) / 10 + 2 * U))
+  # keypad squares, by key: "left top right bottom"
+  declare -gA KPRECT=(
+    [7]="$((KP_X - 2 * U)) $((KP_T - U)) $((KP_X - U - 2)) $((KP_T - 2))"
+    [8]="$((KP_X - U)) $((KP_T - U)) $((KP_X - 2)) $((KP_T - 2))"
+    [9]="$KP_X $((KP_T - U)) $((KP_X + U - 2)) $((KP_T - 2))"
+    [4]="$((KP_X - 2 * U)) $KP_T $((KP_X - U - 2)) $KP_B"
+    [6]="$KP_X $KP_T $((KP_X + U - 2)) $KP_B"
+    [1]="$((KP_X - 2 * U)) $((KP_B + 2)) $((KP_X - U - 2)) $((KP_B + U))"
+    [2]="$((KP_X - U)) $((KP_B + 2)) $((KP_X - 2)) $((KP_B + U))"
+    [3]="$KP_X $((KP_B + 2)) $((KP_X + U - 2)) $((KP_B + U))"
+  )
+  local h=$((IH / 26))
+  CB_H=$h
+  CB_L=$((IN_L + (IW * 3) / 10 + 2))
+  CB_R=$((IN_L + (IW * 7) / 10 - 6))
+  CB_LABEL="$CB_L $IN_T $CB_R $((IN_T + h))"
+  CB_VALUE="$CB_L $((IN_T + h)) $CB_R $((IN_T + 2 * h))"
+  CB_ROUND="$CB_L $((IN_T + 2 * h)) $CB_R $((IN_T + 3 * h))"
+  CB_POINTS="$CB_L $((IN_T + 3 * h)) $CB_R $((IN_T + 4 * h))"
+  HOME_FRAME_L=$((W / 24))
+  HOME_FRAME_R=$((W - W / 24))
+  HOME_FRAME_T=$((((HOME_FRAME_R - HOME_FRAME_L) / 33 * 3) / 2))
+  NAME_BAND_B=$(((U * 3) / 2))
+}
+
+# ---- what the screens show -----------------------------------------------------------------------------
+
+BLACK="0 0 0"
+WHITE="255 255 255"
+BEIGE="248 232 212"
+YELLOW="255 255 0"
+GREEN="0 255 0"
+PINK="255 222 255"
+KEYPAD_BLUE="0 201 255"
+RED="255 0 0"
+
+# is_home NAME: black around a beige panel.
+is_home() {
+  local s=$1
+  [[ $(vpixel "$s" 1 $((VIEW_H - 2))) == "$BLACK" ]] &&
+    [[ $(vpixel "$s" $((VIEW_W - 2)) $((VIEW_H / 2))) == "$BLACK" ]] &&
+    [[ $(vpixel "$s" $((HOME_FRAME_L + 8)) $((HOME_FRAME_T + 8))) == "$BEIGE" ]] &&
+    [[ $(vpixel "$s" $((HOME_FRAME_R - 8)) $((HOME_FRAME_T + 8))) == "$BEIGE" ]]
+}
+
+# name_band_yellow NAME: how many yellow pixels the name band holds.
+name_band_yellow() { count_colour "$1" 0 0 "$VIEW_W" "$NAME_BAND_B" "$YELLOW"; }
+
+# is_scores NAME: the pale pink Scores screen.
+is_scores() {
+  local s=$1
+  [[ $(vpixel "$s" 2 2) == "$PINK" ]] && [[ $(vpixel "$s" $((VIEW_W - 3)) $((VIEW_H - 3))) == "$PINK" ]]
+}
+
+# is_play NAME: the white Play screen with its keypad and count box.
+is_play() {
+  local s=$1 r
+  [[ $(vpixel "$s" 2 2) == "$WHITE" ]] || return 1
+  read -r -a r <<<"${KPRECT[6]}"
+  [[ $(vpixel "$s" $((r[0] + 1)) $((r[1] + 1))) == "$KEYPAD_BLUE" ]]
+}
+
+# red_dot NAME: finds the 3x3 red dot in the figure area (below the count box); sets DOT_X DOT_Y (its centre,
+# client pixels). Fails unless exactly one such square is there.
+red_dot() {
+  local s=$1
+  local top=$((IN_T + 4 * CB_H + 2))
+  local l=$((IN_L + (IW * 3) / 10)) r=$((IN_L + (IW * 7) / 10))
+  local found
+  found=$(convert "$E2E_WORK/$s.png" -crop "$((r - l))x$((VIEW_H - top))+$((VIEW_X + l))+$((VIEW_Y + top))" +repage \
+    -depth 8 -fill black +opaque '#FF0000' -transparent black sparse-color:- | tr ' ' '\n' |
+    awk -F, 'NF >= 2 { n++; sx += $1; sy += $2 } END { if (n == 9) printf "%d %d\n", sx / 9, sy / 9; else print "n=" n }')
+  [[ $found != n=* ]] || return 1
+  read -r DOT_X DOT_Y <<<"$found"
+  DOT_X=$((DOT_X + l))
+  DOT_Y=$((DOT_Y + top))
+}
+
+# free_directions NAME: the directions (0..7) in which no stroke leaves the dot, judged a quarter unit out.
+free_directions() {
+  local s=$1 d q=$((U / 4)) out=()
+  for d in 0 1 2 3 4 5 6 7; do
+    local p
+    p=$(vpixel "$s" $((DOT_X + DIR_DX[d] * q)) $((DOT_Y + DIR_DY[d] * q)))
+    [[ $p == "$WHITE" ]] && out+=("$d")
+  done
+  echo "${out[@]}"
+}
+
+# ---- sound ---------------------------------------------------------------------------------------------
+
+# record_start NAME: records the null sink's monitor to NAME.raw (signed 16-bit, mono, 22050 Hz).
+record_start() {
+  REC_FILE=$E2E_WORK/$1.raw
+  parec --latency-msec=10 -d "$E2E_SINK.monitor" --raw --format=s16le --rate=22050 --channels=1 >"$REC_FILE" \
+    2>"$E2E_WORK/$1.parec.log" &
+  REC_PID=$!
+  E2E_PIDS+=("$REC_PID")
+  poll 5 test -s "$REC_FILE"
+}
+
+record_stop() {
+  kill -INT "$REC_PID" 2>/dev/null
+  poll 5 bash -c "! kill -0 $REC_PID 2>/dev/null"
+  wait "$REC_PID" 2>/dev/null || true
+}
+
+# bursts FILE [THRESHOLD] [GAP_MS]: the sounds in a recording, one line each: "start_ms length_ms". Loudness
+# is taken in 1 ms windows; quieter stretches shorter than GAP_MS are inside a sound.
+bursts() {
+  local file=$1 threshold=${2:-600} gap=${3:-4}
+  od -An -v -td2 -w2 "$file" | awk -v th="$threshold" -v gap="$gap" '
+    { v = $1 < 0 ? -$1 : $1; w = int((NR - 1) / 22.05); if (v > peak[w]) peak[w] = v; last = w }
+    END {
+      on = -1; quiet = 0
+      for (i = 0; i <= last; i++) {
+        if (peak[i] >= th) {
+          if (on < 0) on = i
+          end = i; quiet = 0
+        } else if (on >= 0 && ++quiet >= gap) {
+          print on, end - on + 1; on = -1; quiet = 0
+        }
+      }
+      if (on >= 0) print on, end - on + 1
+    }'
+}
