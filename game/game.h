@@ -12,6 +12,14 @@ namespace retrax {
 
 enum class PlaceMode : int32_t { NewFigure = 0, Reposition = 1 };
 
+// A new figure gives up after drawing this many strokes in rejected walks and places the last walk drawn,
+// so that a window too narrow for the difficulty still gets a figure, after at most about 10 ms. A walk that
+// fits is expected within a twentieth of this budget whenever the window is wider than about 0.37 of its
+// height (measured acceptance rates: bench/figure_bench).
+inline constexpr int32_t kMaxWalkStrokes = 1 << 20;
+// 65536 walks on Easy down to 16384 on Hardest.
+constexpr int32_t maxWalkAttempts(int32_t strokes) { return kMaxWalkStrokes / strokes; }
+
 class Game {
  public:
   // clock gives the current time in seconds since the epoch, for recorded games.
@@ -43,12 +51,21 @@ class Game {
   void matchMove();
   void checkRoundEnd();
 
+  // Walks drawn by the last NewFigure, the accepted or last one included.
+  int32_t walkAttempts() const { return walkAttempts_; }
+
  private:
+  void keyOnHome(int32_t vk);
+  void keyOnPlay(int32_t vk);
+  void keyOnScores(int32_t vk);
+  void paintCurrentScreen();
+
   Presenter& presenter_;
   RandomSource& random_;
   std::function<int64_t()> clock_;
   GameState state_;
   ScreenLayout layout_;
+  int32_t walkAttempts_ = 0;
 };
 
 }  // namespace retrax
