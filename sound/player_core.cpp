@@ -1,6 +1,7 @@
 // The player's logic, apart from any audio library: find, check, start, and for a blocking sound wait.
 #include "sound/player_core.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace retrax {
@@ -44,11 +45,17 @@ void CorePlayer::playAsync(SoundId id) { start(id); }
 void CorePlayer::playSync(SoundId id) {
   const std::optional<std::chrono::microseconds> length = start(id);
   if (!length) return;
-  // The output's own thread reports the end; this thread only sleeps, so input stays queued, and a
-  // sound whose end is never reported holds the game no longer than its length and a margin.
-  const std::chrono::microseconds deadline = parts_.clock->now() + *length + kBlockingMargin;
-  while (sinks_->playing() && parts_.clock->now() < deadline) {
-    parts_.clock->sleepFor(kPollInterval);
+  // The output's own thread reports the end; this thread only sleeps, so input stays queued. No sound
+  // is over before its length has passed (the server's clock runs a few milliseconds ahead at a
+  // stream's start, which would hurry a run of short sounds), and one whose end is never reported holds
+  // the game no longer than its length and a margin.
+  const std::chrono::microseconds ends = parts_.clock->now() + *length;
+  const std::chrono::microseconds deadline = ends + kBlockingMargin;
+  for (;;) {
+    const bool heard = sinks_->playing();
+    const std::chrono::microseconds now = parts_.clock->now();
+    if (now >= deadline || (now >= ends && !heard)) break;
+    parts_.clock->sleepFor(now < ends ? std::min(kPollInterval, ends - now) : kPollInterval);
   }
 }
 

@@ -2,6 +2,7 @@
 // audio server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -58,12 +59,12 @@ class FakeSinks final : public AudioSinks {
   microseconds endsAt_{0};
 };
 
-// How the fake output behaves: present or not, starting or not, and how long until it reports the end
-// (a negative value: the sound's own length).
+// How the fake output behaves: present or not, starting or not, and how long after a start it reports
+// the end.
 struct OutputSetup {
   bool haveOutput = true;
   bool startWorks = true;
-  microseconds heardFor{-1};
+  microseconds heardFor{0};
 };
 
 struct Rig {
@@ -72,20 +73,19 @@ struct Rig {
   std::map<int32_t, std::vector<uint8_t>> extraImages;
   std::unique_ptr<SoundPlayer> player;
 
-  explicit Rig(OutputSetup setup, microseconds soundLength = 0us) {
+  explicit Rig(OutputSetup setup) {
     player = std::make_unique<CorePlayer>(PlayerParts{
         [this](int32_t id) -> std::span<const uint8_t> {
           const auto it = extraImages.find(id);
           if (it != extraImages.end()) return it->second;
           return findSoundResource(id);
         },
-        [this, setup, soundLength]() -> std::unique_ptr<AudioSinks> {
+        [this, setup]() -> std::unique_ptr<AudioSinks> {
           if (!setup.haveOutput) {
             ++log.made;
             return nullptr;
           }
-          const microseconds heard = setup.heardFor < 0us ? soundLength : setup.heardFor;
-          return std::make_unique<FakeSinks>(log, clock, setup.startWorks, heard);
+          return std::make_unique<FakeSinks>(log, clock, setup.startWorks, setup.heardFor);
         },
         &clock});
   }
@@ -112,29 +112,35 @@ const SoundCase kSounds[] = {
     {SoundId::Loss, 22052, 1'000'090us},
 };
 
-TEST(CorePlayer, BlockingPlayLastsUntilTheOutputReportsTheEnd) {
-  for (const SoundCase& sound : kSounds) {
-    SCOPED_TRACE(static_cast<int>(sound.id));
-    Rig rig({}, sound.length);
-    const microseconds took = rig.time(true, sound.id);
-    EXPECT_GE(took, sound.length);
-    EXPECT_LT(took, sound.length + kPollInterval + 1us);
-    EXPECT_EQ(rig.log.startedFrames, std::vector<uint32_t>{sound.frames});
-  }
-}
-
-TEST(CorePlayer, BlockingPlayEndsAtItsLengthAndAMarginWhenTheEndNeverComes) {
-  for (const SoundCase& sound : kSounds) {
-    SCOPED_TRACE(static_cast<int>(sound.id));
-    Rig rig({.heardFor = 3600s});
-    const microseconds took = rig.time(true, sound.id);
-    EXPECT_GE(took, sound.length + kBlockingMargin);
-    EXPECT_LT(took, sound.length + kBlockingMargin + kPollInterval + 1us);
+// A blocking sound lasts until the output reports its end, but never less than its own length (the
+// server's clock runs ahead at a stream's start) nor more than its length and the margin.
+TEST(CorePlayer, BlockingPlayLastsFromItsLengthToTheReportedEndWithinTheMargin) {
+  struct Timing {
+    const char* what;
+    microseconds reportedBeyond;  // when the output reports the end, from the sound's length
+    microseconds extra;           // how much longer than the sound's length the call takes
+  };
+  const Timing timings[] = {
+      {"end reported on time", 0us, 0us},
+      {"end reported almost at once", -3600s, 0us},
+      {"end reported late", 40'000us, 40'000us},
+      {"end never reported", 3600s, kBlockingMargin},
+  };
+  for (const Timing& timing : timings) {
+    for (const SoundCase& sound : kSounds) {
+      SCOPED_TRACE(testing::Message() << timing.what << ", sound " << static_cast<int>(sound.id));
+      const microseconds heardFor = std::max(sound.length + timing.reportedBeyond, microseconds(3));
+      Rig rig({.heardFor = heardFor});
+      const microseconds took = rig.time(true, sound.id);
+      EXPECT_GE(took, sound.length + timing.extra);
+      EXPECT_LT(took, sound.length + timing.extra + kPollInterval + 1us);
+      EXPECT_EQ(rig.log.startedFrames, std::vector<uint32_t>{sound.frames});
+    }
   }
 }
 
 TEST(CorePlayer, PlayAsyncStartsAndReturnsWithoutWaiting) {
-  Rig rig({}, 250'022us);
+  Rig rig({.heardFor = 250'022us});
   EXPECT_EQ(rig.time(false, SoundId::Miss), 0us);
   EXPECT_EQ(rig.clock.sleeps, 0);
   EXPECT_EQ(rig.log.startedFrames, std::vector<uint32_t>{5513});
@@ -143,7 +149,7 @@ TEST(CorePlayer, PlayAsyncStartsAndReturnsWithoutWaiting) {
 // The outputs are made once, at the first playable sound, and live as long as the player: a sink
 // destroyed while it plays would cut the sound, and one destroyed during a blocking play would run events.
 TEST(CorePlayer, MakesTheOutputLazilyOnceAndKeepsItWhileSoundsFollow) {
-  Rig rig({}, 39'047us);
+  Rig rig({.heardFor = 39'047us});
   EXPECT_EQ(rig.log.made, 0);
   rig.player->playSync(static_cast<SoundId>(999));  // no such resource: nothing is made for it
   EXPECT_EQ(rig.log.made, 0);
@@ -173,7 +179,7 @@ TEST(CorePlayer, ReturnsAtOnceWhenNothingCanPlay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Rig rig(c.setup, 1'039'727us);
+    Rig rig(c.setup);
     std::vector<uint8_t> damaged(findSoundResource(104).begin(), findSoundResource(104).end());
     damaged[22] = 0;  // zero channels
     rig.extraImages[900] = damaged;
