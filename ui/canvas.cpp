@@ -77,7 +77,50 @@ struct TextLayout {
   std::vector<QString> lines;
   std::vector<int> widths;
   int maxWidth = 0;
+  // Each line rendered once, on a transparent image, in one colour: blending a line image costs a tenth
+  // of drawing its glyphs, and the instruction texts are drawn again at every move.
+  struct Rendered {
+    QImage image;
+    QPoint offset;  // of the image's top left from the line's cell
+  };
+  QRgb renderedColour = 0;
+  std::vector<Rendered> rendered;
 };
+
+const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Font& font, QColor colour) {
+  if (layout.rendered.empty() || layout.renderedColour != colour.rgb()) {
+    layout.rendered.assign(layout.lines.size(), {});
+    layout.renderedColour = colour.rgb();
+  }
+  TextLayout::Rendered& r = layout.rendered[i];
+  if (!r.image.isNull() || layout.lines[i].isEmpty()) return r;
+  // Glyphs may reach past their advance and past the cell; leave them room, then keep only the ink.
+  const int h = font.height();
+  const int margin = h;
+  QImage image(layout.widths[i] + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setFont(font.qfont());
+    p.setPen(colour);
+    p.drawText(QPoint(margin, margin + font.ascent()), layout.lines[i]);
+  }
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(row[x]) != 0) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  if (ink.isEmpty()) {
+    r.image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    r.image.fill(Qt::transparent);
+  } else {
+    r.image = image.copy(ink);
+    r.offset = ink.topLeft() - QPoint(margin, margin);
+  }
+  return r;
+}
 
 bool isBlank(QChar c) { return c == QLatin1Char(' '); }
 
@@ -113,7 +156,7 @@ void wrapParagraph(const QString& para, const QFontMetrics& fm, int width, std::
 
 // Measuring and drawing share this, so CALCRECT always agrees with what is drawn. Layouts are kept
 // because the instruction texts are laid out again at every move.
-const TextLayout& layoutText(const QString& text, const Font& font, int width, unsigned format) {
+TextLayout& layoutText(const QString& text, const Font& font, int width, unsigned format) {
   static QHash<QString, TextLayout> cache;
   const bool single = format & DT_SINGLELINE;
   const bool wrap = !single && (format & DT_WORDBREAK);
@@ -123,7 +166,7 @@ const TextLayout& layoutText(const QString& text, const Font& font, int width, u
   key += single ? QLatin1Char('s') : QLatin1Char('m');
   key += QLatin1Char('\x1f');
   key += text;
-  if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+  if (auto it = cache.find(key); it != cache.end()) return *it;
   if (cache.size() > 512) cache.clear();
 
   TextLayout layout;
@@ -196,6 +239,24 @@ void Canvas::lineTo(int32_t x, int32_t y) {
     return;
   }
 
+  // Strokes run in the eight compass directions: Qt draws those exactly, and fast, when asked for the
+  // pixels up to the one before the end point, both ends included.
+  if (dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) {
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    const QPoint last(x - sx, y - sy);
+    if (steps == 1) {
+      p.fillRect(QRect(from.x, from.y, 1, 1), pen_);
+    } else {
+      const QPen& current = p.pen();
+      if (current.color() != pen_ || current.widthF() != 0 || current.capStyle() != Qt::SquareCap) {
+        p.setPen(QPen(pen_, 0, Qt::SolidLine, Qt::SquareCap));
+      }
+      p.drawLine(QPoint(from.x, from.y), last);
+    }
+    surface_.addDirty(box);
+    return;
+  }
+
   // Bresenham, end point excluded.
   static std::vector<QPoint> points;
   points.clear();
@@ -246,7 +307,7 @@ void Canvas::rectangle(const Rect& rect) {
 
 int32_t Canvas::drawText(const QString& text, Rect& rect, unsigned format) {
   const Font& f = font();
-  const TextLayout& layout = layoutText(text, f, rect.width(), format);
+  TextLayout& layout = layoutText(text, f, rect.width(), format);
   const int lineHeight = f.height();
   const int count = static_cast<int>(layout.lines.size());
   const bool single = format & DT_SINGLELINE;
@@ -273,8 +334,6 @@ int32_t Canvas::drawText(const QString& text, Rect& rect, unsigned format) {
 
   QPainter& p = surface_.painter();
   p.setClipRect(clip);
-  p.setFont(f.qfont());
-  p.setPen(textColour_);
   bool drew = false;
   for (int i = 0; i < count; ++i) {
     const int y = top + i * lineHeight;
@@ -286,7 +345,8 @@ int32_t Canvas::drawText(const QString& text, Rect& rect, unsigned format) {
     } else if (format & DT_RIGHT) {
       x = rect.right - layout.widths[i];
     }
-    p.drawText(QPoint(x, y + f.ascent()), layout.lines[i]);
+    const TextLayout::Rendered& line = renderedLine(layout, static_cast<size_t>(i), f, textColour_);
+    p.drawImage(QPoint(x, y) + line.offset, line.image);
     drew = true;
   }
   p.setClipping(false);

@@ -30,6 +30,8 @@ QFont baseFont(std::string_view face) {
     f.setFamily(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())));
   }
   f.setKerning(false);
+  // Grey-scale smoothing: sub-pixel text costs several times as much to draw into the framebuffer.
+  f.setStyleStrategy(QFont::NoSubpixelAntialias);
   return f;
 }
 

@@ -1,0 +1,139 @@
+// Play screen speed: painting a Hardest figure, and a matched key press from the key event to the frame on screen.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
+#include <cstdlib>
+#include <memory>
+
+#include "game/game.h"
+#include "ui/game_view.h"
+#include "ui/play_screen.h"
+
+namespace retrax {
+namespace {
+
+class NullPresenter : public Presenter {
+ public:
+  void refreshTitle() override {}
+  void recreateLayoutFonts() override {}
+  void paintHomePage() override {}
+  void paintPlayScreen(bool, bool) override {}
+  void paintCountBox() override {}
+  void showInstructions() override {}
+  void hideInstructions() override {}
+  void paintScoresScreen() override {}
+  void playSoundAsync(SoundId) override {}
+  void playSoundSync(SoundId) override {}
+  bool startRoundTimer() override { return true; }
+  void stopRoundTimer() override {}
+  bool runNamesDialog(std::string&, std::string&, int32_t, int32_t) override { return false; }
+};
+
+class QuietSounds : public SoundPlayer {
+ public:
+  void playAsync(SoundId) override {}
+  void playSync(SoundId) override {}
+};
+
+// The painters alone, into a framebuffer whose flushes go nowhere.
+void BM_PaintPlayScreen(benchmark::State& st) {
+  const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
+  const bool partial = st.range(2) != 0;
+  NullPresenter presenter;
+  CRand random(7);
+  Game game(presenter, random, [] { return int64_t{0}; });
+  game.paint({0, 0, w, h});
+  game.mutableState().difficulty = Hardest;
+  game.startGame();
+  GdiResources res;
+  res.recreateLayoutFonts(h);
+  Surface surface([](const QRegion&) {});
+  surface.resize(QSize(w, h));
+  PaintContext ctx{surface, game.state(), game.layout(), res, [](SoundId) {}};
+  paintPlayScreen(ctx, false, false);
+  for (auto _ : st) {
+    paintPlayScreen(ctx, partial, false);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PaintPlayScreen)
+    ->ArgNames({"w", "h", "partial"})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 0})
+    ->Args({3840, 2160, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+struct ShownView {
+  explicit ShownView(int w, int h) : view(sounds) {
+    view.resize(w, h);
+    view.show();
+    for (int i = 0; i < 1000 && !(view.windowHandle() && view.windowHandle()->isExposed()); ++i) {
+      QApplication::processEvents();
+    }
+    QApplication::processEvents();
+  }
+  QuietSounds sounds;
+  CRETRAXView view;
+};
+
+// The whole way through the view: the painters, the flush and the repaint onto the window's backing store.
+void BM_ViewPaintPlayScreen(benchmark::State& st) {
+  ShownView shown(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
+  CRETRAXView& view = shown.view;
+  view.game().mutableState().difficulty = Hardest;
+  view.game().keyDown(vk::End);
+  const bool partial = st.range(2) != 0;
+  for (auto _ : st) view.paintPlayScreen(partial, false);
+}
+BENCHMARK(BM_ViewPaintPlayScreen)
+    ->ArgNames({"w", "h", "partial"})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 0})
+    ->Args({3840, 2160, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// A keypad key that retraces a stroke: the key event, the game's match, the partial repaint and its flush.
+void BM_MatchedKeyToFrame(benchmark::State& st) {
+  ShownView shown(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
+  CRETRAXView& view = shown.view;
+  Game& game = view.game();
+  game.mutableState().difficulty = Hardest;
+  game.keyDown(vk::End);
+  const GameState fresh = game.state();
+  int64_t matched = 0;
+  for (auto _ : st) {
+    const GameState& s = game.state();
+    if (s.currentVertex <= 1 || s.present[s.currentVertex - 1] <= 0) {
+      st.PauseTiming();
+      game.mutableState() = fresh;
+      st.ResumeTiming();
+    }
+    const int key = kKeyOfDirection[(s.direction[s.currentVertex - 1] + 4) % 8];
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + key, Qt::KeypadModifier);
+    QApplication::sendEvent(&view, &press);
+    matched += s.moveMatched;
+  }
+  st.counters["matched"] = benchmark::Counter(static_cast<double>(matched) / static_cast<double>(st.iterations()));
+}
+BENCHMARK(BM_MatchedKeyToFrame)
+    ->ArgNames({"w", "h"})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace retrax
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
