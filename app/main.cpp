@@ -1,19 +1,8 @@
-// Starts RETRAX: the application, the main window and the game view.
-#include <QApplication>
-#include <QMainWindow>
-#include <QScreen>
-
-#include "sound/sound_player.h"
-#include "ui/game_view.h"
+// Starts RETRAX: the application object, then its event loop until the main window closes.
+#include "game_app.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  auto sounds = retrax::makeAudioSoundPlayer();
-  QMainWindow window;
-  auto* view = new retrax::CRETRAXView(*sounds, &window);
-  window.setCentralWidget(view);
-  window.setGeometry(window.screen()->availableGeometry());
-  window.showMaximized();
-  view->setFocus();
-  return app.exec();
+  retrax::CGameApp app(argc, argv);
+  app.initInstance();
+  return retrax::CGameApp::exec();
 }

@@ -1,0 +1,10 @@
+// The program's icon, from the embedded PNGs.
+#pragma once
+
+#include <QIcon>
+
+namespace retrax {
+
+QIcon appIcon();
+
+}  // namespace retrax
