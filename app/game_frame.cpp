@@ -63,6 +63,8 @@ void CGameFrame::createMenu() {
                                   {"P&rint Setup...", cmd::FilePrintSetup},
                                   {nullptr, 0},
                                   {"E&xit", cmd::AppExit}});
+  // The menu opens with its separator drawn, as laid out, instead of folding it away.
+  file->setSeparatorsCollapsible(false);
   // Shown beside the item only: the accelerator table below is what acts on Ctrl+P.
   for (QAction* action : file->actions()) {
     if (action->data().toInt() == cmd::FilePrint) {

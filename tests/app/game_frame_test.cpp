@@ -82,6 +82,7 @@ TEST_F(GameFrameTest, MenuHasTheItemsInOrderWithTheirCommands) {
     }
   }
   EXPECT_EQ(menu(0)->actions().at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  EXPECT_FALSE(menu(0)->separatorsCollapsible()) << "the File menu's leading separator is drawn";
 }
 
 // Enabled states as the menus are about to open, per screen and difficulty; choosing an item sets it.
