@@ -25,6 +25,7 @@ void Surface::resize(const QSize& size) {
   if (sz.isEmpty()) {
     image_ = QImage();
     dirty_ = QRegion();
+    knownWhite_ = QRegion();
     return;
   }
   QImage next(sz, QImage::Format_RGB32);
@@ -38,6 +39,7 @@ void Surface::resize(const QSize& size) {
   }
   image_ = std::move(next);
   dirty_ &= QRegion(image_.rect());
+  knownWhite_ = QRegion();
 }
 
 QPainter& Surface::painter() {
@@ -52,7 +54,9 @@ QPainter& Surface::painter() {
 
 void Surface::addDirty(const QRect& r) {
   const QRect clipped = r & image_.rect();
-  if (!clipped.isEmpty()) dirty_ += clipped;
+  if (clipped.isEmpty()) return;
+  dirty_ += clipped;
+  if (!knownWhite_.isEmpty()) knownWhite_ -= clipped;
 }
 
 void Surface::flush() {
@@ -211,8 +215,11 @@ void Canvas::fillRect(const Rect& rect, QColor colour) {
   if (!surface_.drawable() || rect.right <= rect.left || rect.bottom <= rect.top) return;
   const QRect r = toQRect(rect) & surface_.bounds();
   if (r.isEmpty()) return;
+  const bool white = colour.rgb() == qRgb(255, 255, 255);
+  if (white && surface_.isKnownWhite(r)) return;
   surface_.painter().fillRect(r, colour);
   surface_.addDirty(r);
+  if (white) surface_.markWhite(r);
 }
 
 void Canvas::moveTo(int32_t x, int32_t y) { position_ = {x, y}; }

@@ -65,11 +65,18 @@ class Surface {
   // A 0x0 surface has nothing to draw on; every drawing operation is then a no-op.
   bool drawable() const { return !image_.isNull(); }
   QRect bounds() const { return image_.rect(); }
+  // Where the image is known to be plain white: a white fill there changes nothing and is skipped
+  // (a full Play screen clears its instruction columns twice; at 4K that is 20 MB written for nothing).
+  bool isKnownWhite(const QRect& r) const {
+    return !knownWhite_.isEmpty() && (QRegion(r) - knownWhite_).isEmpty();
+  }
+  void markWhite(const QRect& r) { knownWhite_ += r; }
 
  private:
   QImage image_;
   QPainter painter_;
   QRegion dirty_;
+  QRegion knownWhite_;
   FlushFn flush_;
   bool hold_ = false;
 };

@@ -292,6 +292,22 @@ TEST_F(CanvasTest, NestedCanvasesShareOnePainterAndFlushWhatTheyDrew) {
   EXPECT_EQ(surface.takeDirty(), QRegion(1, 1, 1, 1));
 }
 
+TEST_F(CanvasTest, WhiteFillClearsWhateverWasDrawnSince) {
+  const Font font("Arial Bold", 12);
+  Canvas c(surface);
+  c.fillRect({0, 0, 100, 80}, QColor(kWhite));
+  c.setPixel(5, 5, QColor(kRed));
+  c.moveTo(10, 10);
+  c.lineTo(30, 30);
+  c.fillRect({40, 40, 45, 45}, QColor(kRed));
+  c.selectFont(font);
+  c.drawText(QStringLiteral("text"), Rect{50, 10, 100, 30}, 0);
+  c.fillRect({0, 0, 50, 80}, QColor(kWhite));
+  c.fillRect({50, 0, 100, 80}, QColor(kWhite));
+  c.flush();
+  EXPECT_EQ(countNonWhite(), 0);
+}
+
 TEST_F(CanvasTest, ResizeKeepsTheTopLeftAndWhitensNewArea) {
   { Canvas c(surface); c.fillRect({0, 0, 100, 80}, QColor(kRed)); }
   surface.resize(QSize(120, 60));
