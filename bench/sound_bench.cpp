@@ -99,7 +99,8 @@ BENCHMARK(BM_AsyncStart)->Iterations(30)->Unit(benchmark::kMicrosecond);
 // Starts the private server, measures the process's first sound (it brings up the audio stack), then runs
 // the benchmarks.
 bool startServer(const std::string& dir) {
-  FILE* out = popen((kScript + " start '" + dir + "'").c_str(), "r");
+  const std::string owner = "AUDIO_SERVER_OWNER=" + std::to_string(getpid()) + " ";
+  FILE* out = popen((owner + kScript + " start '" + dir + "'").c_str(), "r");
   if (out == nullptr) return false;
   char line[512];
   while (std::fgets(line, sizeof line, out) != nullptr) {

@@ -35,7 +35,9 @@ class AudioServer : public ::testing::Test {
     if (std::system("command -v pulseaudio >/dev/null && command -v parec >/dev/null") != 0) return;
     dir_ = new std::string(std::filesystem::temp_directory_path() /
                            ("retrax-audio-" + std::to_string(getpid())));
-    FILE* out = popen((std::string(AUDIO_SERVER_SCRIPT) + " start " + shellQuote(*dir_)).c_str(), "r");
+    // The server goes with this process should it be killed before it stops the server itself.
+    const std::string owner = "AUDIO_SERVER_OWNER=" + std::to_string(getpid()) + " ";
+    FILE* out = popen((owner + AUDIO_SERVER_SCRIPT + " start " + shellQuote(*dir_)).c_str(), "r");
     if (out == nullptr) return;
     char line[512];
     while (std::fgets(line, sizeof line, out) != nullptr) {

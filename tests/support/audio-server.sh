@@ -4,6 +4,9 @@
 #   audio-server.sh start DIR [SINK]   prints the environment to use, one VAR=value a line
 #   audio-server.sh stop DIR           stops the server and its feeder and removes DIR
 #
+# With AUDIO_SERVER_OWNER=PID in the environment of start, the server is also stopped once that process has
+# gone, so a test killed on its timeout leaves nothing running.
+#
 # DIR must not exist yet or be empty; it becomes the server's runtime, state and home directory, so nothing of
 # the caller's session (or the lack of one: root, no session bus) matters. The sink runs at the game's own
 # rate, 16-bit mono, so what its monitor source SINK.monitor records is the sounds' samples unchanged.
@@ -24,6 +27,9 @@ server_env() {
 
 stop_server() {
   server_env
+  if [[ -f "$dir/watchdog.pid" && "$(cat "$dir/watchdog.pid")" != "$$" ]]; then
+    kill "$(cat "$dir/watchdog.pid")" 2>/dev/null || true
+  fi
   if [[ -f "$dir/feeder.pid" ]]; then
     kill "$(cat "$dir/feeder.pid")" 2>/dev/null || true
   fi
@@ -78,6 +84,12 @@ case $cmd in
     done
     pactl suspend-sink "$sink" 1
     pactl suspend-sink "$sink" 0
+    if [[ -n "${AUDIO_SERVER_OWNER:-}" ]]; then
+      self="$(cd "$(dirname "$0")" && pwd)/$(basename "$0")"
+      setsid bash -c 'while kill -0 "$1" 2>/dev/null && [[ -d "$2" ]]; do sleep 1; done; exec "$3" stop "$2"' \
+        watchdog "$AUDIO_SERVER_OWNER" "$dir" "$self" </dev/null >/dev/null 2>&1 &
+      echo $! >"$dir/watchdog.pid"
+    fi
     echo "PULSE_SERVER=unix:$dir/native"
     echo "PULSE_RUNTIME_PATH=$dir"
     echo "RETRAX_NULL_SINK=$sink"
