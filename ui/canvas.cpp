@@ -91,6 +91,10 @@ struct TextLayout {
   std::vector<Rendered> rendered;
 };
 
+// Rendered lines are large at 4K, and every window size makes new ones: the cache is bounded in bytes.
+constexpr qsizetype kRenderedBudget = 64 * 1024 * 1024;
+qsizetype renderedBytes = 0;
+
 const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Font& font, QColor colour) {
   if (layout.rendered.empty() || layout.renderedColour != colour.rgb()) {
     layout.rendered.assign(layout.lines.size(), {});
@@ -123,6 +127,7 @@ const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Fon
     r.image = image.copy(ink);
     r.offset = ink.topLeft() - QPoint(margin, margin);
   }
+  renderedBytes += r.image.sizeInBytes();
   return r;
 }
 
@@ -171,7 +176,10 @@ TextLayout& layoutText(const QString& text, const Font& font, int width, unsigne
   key += QLatin1Char('\x1f');
   key += text;
   if (auto it = cache.find(key); it != cache.end()) return *it;
-  if (cache.size() > 512) cache.clear();
+  if (cache.size() > 512 || renderedBytes > kRenderedBudget) {
+    cache.clear();
+    renderedBytes = 0;
+  }
 
   TextLayout layout;
   QString cleaned = text;
