@@ -98,6 +98,18 @@ BENCHMARK(BM_AsyncStart)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 // Starts the private server, measures the process's first sound (it brings up the audio stack), then runs
 // the benchmarks.
+long residentKilobytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kb = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+  }
+  std::fclose(status);
+  return kb;
+}
+
 bool startServer(const std::string& dir) {
   const std::string owner = "AUDIO_SERVER_OWNER=" + std::to_string(getpid()) + " ";
   FILE* out = popen((owner + kScript + " start '" + dir + "'").c_str(), "r");
@@ -124,10 +136,11 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     QCoreApplication app(argc, argv);
+    const long before = residentKilobytes();
     const Clock::time_point start = Clock::now();
     player().playAsync(SoundId::Stroke);
-    std::printf("first sound, audio stack included: playAsync returned after %.2f ms\n",
-                secondsSince(start) * 1e3);
+    std::printf("first sound, audio stack included: playAsync returned after %.2f ms, resident memory +%ld kB\n",
+                secondsSince(start) * 1e3, residentKilobytes() - before);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
