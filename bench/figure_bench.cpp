@@ -63,6 +63,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->Args({difficulty, 1920, 1080});
     b->Args({difficulty, 400, 1080});
   }
+  // Two fifths of the inner width hold one unit but not two: the bound on walks is what ends most of these.
+  for (int64_t difficulty = 0; difficulty < 4; ++difficulty) b->Args({difficulty, 180, 1080});
   b->ArgNames({"difficulty", "w", "h"});
 }
 

@@ -13,9 +13,9 @@ namespace retrax {
 enum class PlaceMode : int32_t { NewFigure = 0, Reposition = 1 };
 
 // A new figure gives up after drawing this many strokes in rejected walks and places the last walk drawn,
-// so that a window too narrow for the difficulty still gets a figure, after at most about 10 ms. A walk that
-// fits is expected within a twentieth of this budget whenever the window is wider than about 0.37 of its
-// height (measured acceptance rates: bench/figure_bench).
+// so that a window too narrow for the difficulty still gets a figure, in a few milliseconds. Whenever two
+// fifths of the inner width hold four units (a window wider than about 0.37 of its height) a fitting walk is
+// expected within a sixteenth of this budget, so the bound is practically never met there (bench/figure_bench).
 inline constexpr int32_t kMaxWalkStrokes = 1 << 20;
 // 65536 walks on Easy down to 16384 on Hardest.
 constexpr int32_t maxWalkAttempts(int32_t strokes) { return kMaxWalkStrokes / strokes; }
