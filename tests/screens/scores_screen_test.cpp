@@ -178,6 +178,21 @@ TEST_P(ScoresScreen, ThirtyThreeGamesDrawThirtyTwoRowsInTheirOwnBlock) {
   EXPECT_EQ(blocks[1].right(), s.layout.innerRect.right);
   EXPECT_GT(s.countOther({lastColumn, rowTop(2), lastColumn + 3, rowTop(34)}, kPink), 0);
   EXPECT_EQ(s.countOther({blocks[1].right(), rowTop(1), s.layout.clientRect.right, rowTop(34)}, kPink), 0);
+
+  // Each pair reads as a fraction: the right-aligned cell ends where its left-aligned partner begins.
+  for (int c : {2, 4, 6}) {
+    const int32_t edge = blocks[1].column(c + 1);
+    const Rect left{blocks[1].column(c), rowTop(2), edge, rowTop(3)};
+    const Rect right{edge, rowTop(2), blocks[1].column(c + 2), rowTop(3)};
+    int lastInk = -1, firstInk = -1;
+    for (int x = left.left; x < right.right; ++x) {
+      if (s.countOther({x, left.top, x + 1, left.bottom}, kPink) == 0) continue;
+      if (x < edge) lastInk = x;
+      if (x >= edge && firstInk < 0) firstInk = x;
+    }
+    EXPECT_GE(lastInk, edge - 3) << "column " << c;
+    EXPECT_LE(firstInk, edge + 3) << "column " << c;
+  }
 }
 
 TEST_P(ScoresScreen, HostileNamesPaintWithoutSpilling) {
