@@ -29,8 +29,9 @@ struct Accelerator {
 }  // namespace
 
 CGameFrame::CGameFrame(SoundPlayer& sounds, QWidget* parent)
-    // A caption and no sizing border, minimise or maximise box. The close function stays, because window
-    // managers take Alt+F4 away from a window that does not offer it.
+    // A caption and no minimise or maximise box. The close function stays, because window managers take
+    // Alt+F4 away from a window that does not offer it. The window stays resizable (the game copes with any
+    // size) so that it can follow its screen's available area.
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       view_(new CRETRAXView(sounds, this)) {
   setWindowTitle(QStringLiteral("RETRAX"));

@@ -116,6 +116,12 @@ TEST(PlayerNamesDialog, TypingAndPastingStopAtTwentyCharacters) {
   QTest::keyClick(b, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(b->text(), repeat(kFamily, 20));
   EXPECT_EQ(b->cursorPosition(), b->text().size());
+
+  a->clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("two\nlines\tand a tab"));
+  a->setFocus();
+  QTest::keyClick(a, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(a->text(), QStringLiteral("two lines and a tab"));
 }
 
 // A name over the limit that reaches OK (here: given to the dialog) is refused with the message box.
