@@ -185,7 +185,7 @@ e2e_start_game() {
 # focus_game: gives the main window the input focus, the one thing a window manager would do for it here.
 # Without it, X's focus follows the pointer and Qt never counts the window active: no menu mnemonics.
 focus_game() {
-  xdotool mousemove --sync $((SCREEN_W / 2)) $((SCREEN_H / 2))
+  pointer_to $((SCREEN_W / 2)) $((SCREEN_H / 2))
   xdotool windowfocus --sync "$GAME_WIN" 2>/dev/null
 }
 
@@ -222,14 +222,23 @@ set_numlock() {
   poll 3 bash -c '[[ $(xset q | sed -n "s/.*Num Lock: *\([a-z]*\).*/\1/p") == '"$want"' ]]'
 }
 
+# pointer_to X Y: moves the pointer to a screen point and waits until it is there. (xdotool's --sync waits
+# 15 s for a move to where the pointer already is.)
+pointer_to() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  [[ $X == "$1" && $Y == "$2" ]] || xdotool mousemove --sync "$1" "$2"
+}
+
 # click X Y: a left click at a client point of the game view.
 click() {
-  xdotool mousemove --sync "$((VIEW_X + $1))" "$((VIEW_Y + $2))" click 1
+  click_screen "$((VIEW_X + $1))" "$((VIEW_Y + $2))"
 }
 
 # click_screen X Y: a left click at a screen point.
 click_screen() {
-  xdotool mousemove --sync "$1" "$2" click 1
+  pointer_to "$1" "$2"
+  xdotool click 1
 }
 
 # ---- the window title ----------------------------------------------------------------------------------
@@ -248,16 +257,19 @@ title_is_not() { [[ $(title) != "$1" ]]; }
 
 # ---- screenshots and pixels ----------------------------------------------------------------------------
 
-# shot NAME: a screenshot of the whole screen as NAME.png and NAME.rgb (raw 8-bit RGB) in the work folder.
+# shot NAME: a screenshot of the whole screen as NAME.ppm (8-bit binary PPM, quick to write and to read back)
+# in the work folder.
 shot() {
-  local name=$1
-  import -silent -window root "$E2E_WORK/$name.png" 2>/dev/null || return 1
-  convert "$E2E_WORK/$name.png" -depth 8 "rgb:$E2E_WORK/$name.rgb"
+  import -silent -window root -depth 8 "$E2E_WORK/$1.ppm" 2>/dev/null
 }
+
+# save_png NAME FILE: shot NAME as a PNG file.
+save_png() { convert "$E2E_WORK/$1.ppm" "$2"; }
 
 # pixel NAME X Y: "R G B" of a screen point in shot NAME.
 pixel() {
-  od -An -v -tu1 -N3 -j $((($3 * SCREEN_W + $2) * 3)) "$E2E_WORK/$1.rgb" | awk '{print $1, $2, $3}'
+  local header="P6"$'\n'"$SCREEN_W $SCREEN_H"$'\n'"255"$'\n'
+  od -An -v -tu1 -N3 -j $((${#header} + ($3 * SCREEN_W + $2) * 3)) "$E2E_WORK/$1.ppm" | awk '{print $1, $2, $3}'
 }
 
 # vpixel NAME X Y: the same at a client point of the view.
@@ -268,7 +280,7 @@ count_colour() {
   local name=$1 l=$2 t=$3 r=$4 b=$5 rgb=$6
   local w=$((r - l)) h=$((b - t))
   ((w > 0 && h > 0)) || { echo 0; return; }
-  convert "$E2E_WORK/$name.png" -crop "${w}x${h}+$((VIEW_X + l))+$((VIEW_Y + t))" +repage -depth 8 \
+  convert "$E2E_WORK/$name.ppm" -crop "${w}x${h}+$((VIEW_X + l))+$((VIEW_Y + t))" +repage -depth 8 \
     -format %c histogram:info:- | awk -v want="(${rgb// /,})" '$2 == want { n += $1 } END { print n + 0 }'
 }
 
@@ -281,7 +293,7 @@ fraction_at_least() {
 
 # region_digest NAME L T R B: a digest of a client rectangle's pixels, to compare two shots.
 region_digest() {
-  convert "$E2E_WORK/$1.png" -crop "$(($4 - $2))x$(($5 - $3))+$((VIEW_X + $2))+$((VIEW_Y + $3))" +repage \
+  convert "$E2E_WORK/$1.ppm" -crop "$(($4 - $2))x$(($5 - $3))+$((VIEW_X + $2))+$((VIEW_Y + $3))" +repage \
     -depth 8 rgb:- | md5sum | cut -d' ' -f1
 }
 
@@ -393,7 +405,7 @@ red_dot() {
   local top=$((IN_T + 4 * CB_H + 2))
   local l=$((IN_L + (IW * 3) / 10)) r=$((IN_L + (IW * 7) / 10))
   local found
-  found=$(convert "$E2E_WORK/$s.png" -crop "$((r - l))x$((VIEW_H - top))+$((VIEW_X + l))+$((VIEW_Y + top))" +repage \
+  found=$(convert "$E2E_WORK/$s.ppm" -crop "$((r - l))x$((VIEW_H - top))+$((VIEW_X + l))+$((VIEW_Y + top))" +repage \
     -depth 8 -fill black +opaque '#FF0000' -transparent black sparse-color:- | tr ' ' '\n' |
     awk -F, 'NF >= 2 { n++; sx += $1; sy += $2 } END { if (n == 9) printf "%d %d\n", sx / 9, sy / 9; else print "n=" n }')
   [[ $found != n=* ]] || return 1
