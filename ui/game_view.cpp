@@ -111,7 +111,7 @@ void CRETRAXView::showFramebuffer(const QRegion& deviceRegion) {
   if (!isVisible() || showingFramebuffer_) return;
   // repaint(), not update(): what a painter drew must be on screen before a blocking sound starts.
   // A region of many small pieces costs more to clip than its bounding box costs to copy.
-  const QRegion region = deviceRegion.rectCount() > 8 ? QRegion(deviceRegion.boundingRect()) : deviceRegion;
+  const QRegion region = deviceRegion.rectCount() > 64 ? QRegion(deviceRegion.boundingRect()) : deviceRegion;
   showingFramebuffer_ = true;
   repaint(toLogical(region, devicePixelRatioF()));
   showingFramebuffer_ = false;

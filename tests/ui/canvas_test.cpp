@@ -167,6 +167,7 @@ TEST_F(TextTest, TextIsClippedToItsRectangleOnATransparentBackground) {
     }
   }
   EXPECT_GT(black, 20);
+  EXPECT_LT(black, 40 * 7 * 3 / 4) << "the text painted its background";
 }
 
 TEST_F(TextTest, MeasuringWrapsExactlyAsDrawing) {
