@@ -101,6 +101,12 @@ void CGameFrame::createAccelerators() {
     connect(action, &QAction::triggered, this, [this, id = accelerator.id] { onCommand(id); });
     addAction(action);
   }
+  // Alt+F4 closes the window as the platform's own key; a window manager usually takes it first.
+  auto* close = new QAction(this);
+  close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  close->setShortcutContext(Qt::WindowShortcut);
+  connect(close, &QAction::triggered, this, [this] { onCommand(cmd::AppExit); });
+  addAction(close);
 }
 
 void CGameFrame::updateEnabled(QMenu* menu) {

@@ -187,8 +187,14 @@ TEST_F(GameFrameTest, AboutBoxIsModalWithOkAsDefault) {
   EXPECT_TRUE(frame_->isVisible());
 }
 
-TEST_F(GameFrameTest, ExitClosesTheWindow) {
+TEST_F(GameFrameTest, ExitAndAltF4CloseTheWindow) {
   menu(0)->actions().last()->trigger();
+  EXPECT_FALSE(frame_->isVisible());
+  // Without a window manager Alt+F4 reaches the program, also in the middle of a round.
+  frame_->showOnScreen();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  key(Qt::Key_End);
+  key(Qt::Key_F4, Qt::AltModifier);
   EXPECT_FALSE(frame_->isVisible());
 }
 
