@@ -349,7 +349,7 @@ int32_t Canvas::drawText(const QString& text, Rect& rect, unsigned format) {
 
   QPainter& p = surface_.painter();
   p.setClipRect(clip);
-  bool drew = false;
+  QRect inked;
   for (int i = 0; i < count; ++i) {
     const int y = top + i * lineHeight;
     if (y > clip.bottom()) break;
@@ -361,11 +361,13 @@ int32_t Canvas::drawText(const QString& text, Rect& rect, unsigned format) {
       x = rect.right - layout.widths[i];
     }
     const TextLayout::Rendered& line = renderedLine(layout, static_cast<size_t>(i), f, textColour_);
-    p.drawImage(QPoint(x, y) + line.offset, line.image);
-    drew = true;
+    const QPoint at = QPoint(x, y) + line.offset;
+    p.drawImage(at, line.image);
+    inked |= QRect(at, line.image.size());
   }
   p.setClipping(false);
-  if (drew) surface_.addDirty(clip & QRect(clip.left(), top, clip.width(), blockHeight));
+  // Accents and descenders may reach past their line's cell; what is flushed is what was inked.
+  surface_.addDirty(clip & inked);
   return result;
 }
 
