@@ -38,26 +38,6 @@ bool isLineBreakingControl(QChar c) {
          category == QChar::Separator_Paragraph;
 }
 
-// Keeps every edit within the limit; what the user did not type (a name given to the dialog) stays as it is.
-class NameValidator : public QValidator {
- public:
-  NameValidator(const QString& initial, QObject* parent) : QValidator(parent), accepted_(initial) {}
-
-  State validate(QString& input, int& pos) const override {
-    input = limitNameEdit(accepted_, input, kMaxNameCharacters, pos);
-    accepted_ = input;
-    return Acceptable;
-  }
-
- private:
-  // The line edit validates every change in order, so the last text it accepted is the one being edited.
-  mutable QString accepted_;
-};
-
-}  // namespace
-
-namespace {
-
 bool isRegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
 char32_t codePointAt(const QString& text, qsizetype i, qsizetype* units) {
@@ -90,6 +70,22 @@ std::vector<qsizetype> characterEnds(const QString& text) {
   }
   return ends;
 }
+
+// Keeps every edit within the limit; what the user did not type (a name given to the dialog) stays as it is.
+class NameValidator : public QValidator {
+ public:
+  NameValidator(const QString& initial, QObject* parent) : QValidator(parent), accepted_(initial) {}
+
+  State validate(QString& input, int& pos) const override {
+    input = limitNameEdit(accepted_, input, kMaxNameCharacters, pos);
+    accepted_ = input;
+    return Acceptable;
+  }
+
+ private:
+  // The line edit validates every change in order, so the last text it accepted is the one being edited.
+  mutable QString accepted_;
+};
 
 }  // namespace
 
