@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "game/layout.h"
@@ -41,14 +42,15 @@ void BM_HomePage(benchmark::State& st) {
 BENCHMARK(BM_HomePage)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
 // The first paint after a resize to a width never seen before: no wrapped text can be reused, so every
-// height tried is measured afresh. The width grows by one pixel per iteration.
+// height tried is measured afresh. The width grows by one pixel per iteration, across repetitions too.
 void BM_HomePageNewWidth(benchmark::State& st) {
-  int w = static_cast<int>(st.range(0));
+  static std::map<int, int> grown;  // per starting width
+  const int w = static_cast<int>(st.range(0));
   const int h = static_cast<int>(st.range(1));
   HomePageResult r;
   for (auto _ : st) {
     st.PauseTiming();
-    Screen s(++w, h);
+    Screen s(w + ++grown[w], h);
     auto ctx = s.context();
     st.ResumeTiming();
     r = paintHomePage(ctx);
