@@ -210,9 +210,11 @@ QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()
 
 // ---- Canvas
 
-Canvas::Canvas(Surface& surface) : surface_(surface) {}
+Canvas::Canvas(Surface& surface) : surface_(surface) { surface_.enterCanvas(); }
 
-Canvas::~Canvas() { surface_.flush(); }
+Canvas::~Canvas() {
+  if (surface_.leaveCanvas()) surface_.flush();
+}
 
 const Font& Canvas::font() const {
   static const Font defaultFont("", 0);

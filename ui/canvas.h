@@ -12,8 +12,8 @@
 //   than the rectangle stands alone on its line and is clipped); "\n" starts a new line; measuring with
 //   CALCRECT wraps exactly as drawing does. VCENTER and BOTTOM apply to SINGLELINE text only.
 // - A font height is the cell height (ascent + descent) in pixels; height 0 is the default size.
-// - Everything drawn is on screen when the canvas is flushed or destroyed: the surface hands the dirty
-//   region to its flush callback.
+// - Everything drawn is on screen when a canvas is flushed or the outermost canvas is destroyed: the
+//   surface hands the dirty region to its flush callback.
 #pragma once
 
 #include <QColor>
@@ -71,6 +71,10 @@ class Surface {
     return !knownWhite_.isEmpty() && (QRegion(r) - knownWhite_).isEmpty();
   }
   void markWhite(const QRect& r) { knownWhite_ += r; }
+  // Canvases nest (a painter calls painters); only the outermost one flushes when it ends, so a
+  // full repaint reaches the screen once, not once per inner painter.
+  void enterCanvas() { ++canvases_; }
+  bool leaveCanvas() { return --canvases_ == 0; }
 
  private:
   QImage image_;
@@ -79,6 +83,7 @@ class Surface {
   QRegion knownWhite_;
   FlushFn flush_;
   bool hold_ = false;
+  int canvases_ = 0;
 };
 
 // One drawing context: the selected pen, brush, font, text colour and current position.

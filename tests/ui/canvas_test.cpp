@@ -271,7 +271,7 @@ TEST_F(TextTest, AnyScriptDrawsWithoutCrashing) {
   }
 }
 
-TEST_F(CanvasTest, NestedCanvasesShareOnePainterAndFlushWhatTheyDrew) {
+TEST_F(CanvasTest, NestedCanvasesFlushOnceAtTheEndOrWhenAsked) {
   {
     Canvas outer(surface);
     outer.fillRect({0, 0, 10, 10}, QColor(kRed));
@@ -279,6 +279,8 @@ TEST_F(CanvasTest, NestedCanvasesShareOnePainterAndFlushWhatTheyDrew) {
       Canvas inner(surface);
       inner.fillRect({20, 0, 30, 10}, QColor(kRed));
     }
+    EXPECT_TRUE(rec.flushes.empty()) << "an inner painter flushed a half-drawn screen";
+    outer.flush();  // as before a blocking sound
     ASSERT_EQ(rec.flushes.size(), 1u);
     EXPECT_EQ(rec.flushes[0], QRegion(0, 0, 10, 10) + QRegion(20, 0, 10, 10));
     outer.fillRect({40, 0, 50, 10}, QColor(kRed));
