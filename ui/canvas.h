@@ -54,7 +54,8 @@ class Surface {
   const QImage& image() const { return image_; }
   QSize size() const { return image_.size(); }
 
-  // Begun on first use, ended by flush().
+  // Begun on first use, ended by flush(). For Canvas: drawing past it would leave the dirty and
+  // known-white areas wrong.
   QPainter& painter();
   void addDirty(const QRect& r);
   // Hands the dirty region to the flush callback and clears it.
