@@ -10,7 +10,9 @@
 
 namespace retrax {
 
-// A created font: asked for by face name and cell height (ascent + descent) in pixels.
+// A created font: asked for by face name and cell height (ascent + descent) in pixels. The line pitch is
+// the asked height; the glyphs are the largest whose cell fits it, which for some heights and faces is a
+// pixel short because ascent and descent round separately. Metrics are those of drawing into an image.
 class Font {
  public:
   Font(std::string_view face, int height);
