@@ -48,6 +48,19 @@ class GameViewTest : public ::testing::Test {
     const GameState& s = view.game().state();
     return QPoint(s.startX[i] + (s.endX[i] - s.startX[i]) / 4, s.startY[i] + (s.endY[i] - s.startY[i]) / 4);
   }
+  // A walk may lay the same segment twice; the other copy legitimately keeps it drawn.
+  bool sharesSegmentWithPresentStroke(int i) const {
+    const GameState& s = view.game().state();
+    for (int j = 0; j < s.segmentCount; ++j) {
+      if (j == i || s.present[j] == 0) continue;
+      const bool same = s.startX[j] == s.startX[i] && s.startY[j] == s.startY[i] && s.endX[j] == s.endX[i] &&
+                        s.endY[j] == s.endY[i];
+      const bool reversed = s.startX[j] == s.endX[i] && s.startY[j] == s.endY[i] &&
+                            s.endX[j] == s.startX[i] && s.endY[j] == s.startY[i];
+      if (same || reversed) return true;
+    }
+    return false;
+  }
   void pressKeypad(int key) {
     QTest::keyClick(&view, static_cast<Qt::Key>(Qt::Key_0 + key), Qt::KeypadModifier);
   }
@@ -105,6 +118,11 @@ TEST_F(GameViewTest, ResizeReplacesTheFigureWithErasedStrokesStillErased) {
   showAt(1000, 640);
   QTest::keyClick(&view, Qt::Key_End);
   const GameState& s = view.game().state();
+  // The figure is random: take a round whose last stroke was laid once, so erasing it leaves a gap.
+  for (int round = 1; round < 6 && sharesSegmentWithPresentStroke(s.segmentCount - 1); ++round) {
+    QTest::keyClick(&view, Qt::Key_End);
+  }
+  ASSERT_FALSE(sharesSegmentWithPresentStroke(s.segmentCount - 1));
   const int n = s.segmentCount;
   // Retrace the last stroke backwards from the dot.
   pressKeypad(kKeyOfDirection[(s.direction[n - 1] + 4) % 8]);
@@ -126,7 +144,7 @@ TEST_F(GameViewTest, ResizeReplacesTheFigureWithErasedStrokesStillErased) {
     const QPoint p = quarter(i);
     if (s.present[i] > 0) {
       EXPECT_EQ(at(p.x(), p.y()), qRgb(0, 0, 0)) << "stroke " << i;
-    } else {
+    } else if (!sharesSegmentWithPresentStroke(i)) {
       ++erased;
       EXPECT_EQ(at(p.x(), p.y()), qRgb(255, 255, 255)) << "erased stroke " << i << " drawn again";
     }
