@@ -6,27 +6,12 @@
 #include <vector>
 
 #include "game/game.h"
+#include "tests/support/null_presenter.h"
 
 namespace {
 
 using namespace retrax;
 
-class NullPresenter final : public Presenter {
- public:
-  void refreshTitle() override {}
-  void recreateLayoutFonts() override {}
-  void paintHomePage() override {}
-  void paintPlayScreen(bool, bool) override {}
-  void paintCountBox() override {}
-  void showInstructions() override {}
-  void hideInstructions() override {}
-  void paintScoresScreen() override {}
-  void playSoundAsync(SoundId) override {}
-  void playSoundSync(SoundId) override {}
-  bool startRoundTimer() override { return true; }
-  void stopRoundTimer() override {}
-  bool runNamesDialog(std::string&, std::string&, int32_t, int32_t) override { return false; }
-};
 
 // Arguments: difficulty, client width, client height.
 void NewFigure(benchmark::State& state) {

@@ -10,26 +10,11 @@
 #include "game/game.h"
 #include "ui/game_view.h"
 #include "ui/play_screen.h"
+#include "tests/support/null_presenter.h"
 
 namespace retrax {
 namespace {
 
-class NullPresenter : public Presenter {
- public:
-  void refreshTitle() override {}
-  void recreateLayoutFonts() override {}
-  void paintHomePage() override {}
-  void paintPlayScreen(bool, bool) override {}
-  void paintCountBox() override {}
-  void showInstructions() override {}
-  void hideInstructions() override {}
-  void paintScoresScreen() override {}
-  void playSoundAsync(SoundId) override {}
-  void playSoundSync(SoundId) override {}
-  bool startRoundTimer() override { return true; }
-  void stopRoundTimer() override {}
-  bool runNamesDialog(std::string&, std::string&, int32_t, int32_t) override { return false; }
-};
 
 class QuietSounds : public SoundPlayer {
  public:

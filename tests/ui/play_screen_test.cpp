@@ -6,6 +6,7 @@
 
 #include "game/game.h"
 #include "ui/play_screen.h"
+#include "tests/support/null_presenter.h"
 
 namespace retrax {
 namespace {
@@ -19,22 +20,6 @@ const QRgb kGreen = qRgb(0, 255, 0);
 const QRgb kYellow = qRgb(255, 255, 0);
 const QRgb kMagenta = qRgb(255, 0, 255);
 
-class NullPresenter : public Presenter {
- public:
-  void refreshTitle() override {}
-  void recreateLayoutFonts() override {}
-  void paintHomePage() override {}
-  void paintPlayScreen(bool, bool) override {}
-  void paintCountBox() override {}
-  void showInstructions() override {}
-  void hideInstructions() override {}
-  void paintScoresScreen() override {}
-  void playSoundAsync(SoundId) override {}
-  void playSoundSync(SoundId) override {}
-  bool startRoundTimer() override { return true; }
-  void stopRoundTimer() override {}
-  bool runNamesDialog(std::string&, std::string&, int32_t, int32_t) override { return false; }
-};
 
 QRect q(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
