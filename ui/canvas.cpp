@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QPoint>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -95,68 +96,186 @@ struct TextLayout {
 constexpr qsizetype kRenderedBudget = 64 * 1024 * 1024;
 qsizetype renderedBytes = 0;
 
+// The smallest rectangle within area holding every pixel with ink. Premultiplied pixels are zero exactly
+// where they are fully transparent; each row is first tested as a whole, which the compiler vectorises.
+QRect inkBounds(const QImage& image, const QRect& area) {
+  const int w = area.width();
+  int top = -1, bottom = -1, left = w, right = -1;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + area.left();
+    quint32 any = 0;
+    for (int x = 0; x < w; ++x) any |= row[x];
+    if (any == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    int l = 0;
+    while (l < left && row[l] == 0) ++l;
+    left = l;
+    int r = w - 1;
+    while (r > right && row[r] == 0) --r;
+    right = r;
+  }
+  if (top < 0) return QRect();
+  return QRect(QPoint(area.left() + left, top), QPoint(area.left() + right, bottom));
+}
+
+void clearArea(QImage& image, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    std::fill_n(reinterpret_cast<quint32*>(image.scanLine(y)) + area.left(), area.width(), 0u);
+  }
+}
+
+// Lines are drawn on one scratch image, kept transparent between uses: a new image per line cost more in
+// page faults and filling than drawing its glyphs. A line too large for it gets an image of its own.
+constexpr qsizetype kScratchLimit = 32 * 1024 * 1024;
+
+QImage& scratchImage(const QSize& size) {
+  static QImage image;
+  if (image.width() < size.width() || image.height() < size.height()) {
+    image = QImage(size.expandedTo(image.size()), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+  }
+  return image;
+}
+
 const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Font& font, QColor colour) {
   if (layout.rendered.empty() || layout.renderedColour != colour.rgb()) {
     layout.rendered.assign(layout.lines.size(), {});
     layout.renderedColour = colour.rgb();
   }
   TextLayout::Rendered& r = layout.rendered[i];
-  if (!r.image.isNull() || layout.lines[i].isEmpty()) return r;
+  const QString& line = layout.lines[i];
+  if (!r.image.isNull() || line.isEmpty()) return r;
   // Glyphs may reach past their advance and past the cell; leave them room, then keep only the ink.
   const int h = font.height();
   const int margin = h;
-  QImage image(layout.widths[i] + 2 * margin, h + 2 * margin, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
+  const QRect room(0, 0, layout.widths[i] + 2 * margin, h + 2 * margin);
+  const QPoint origin(margin, margin + font.ascent());
+  QImage own;
+  QImage* image = &own;
+  if (qsizetype{room.width()} * room.height() * 4 <= kScratchLimit) {
+    image = &scratchImage(room.size());
+  } else {
+    own = QImage(room.size(), QImage::Format_ARGB32_Premultiplied);
+    own.fill(Qt::transparent);
+  }
+  auto draw = [&](const QRect& clip) {
+    QPainter p(image);
+    p.setClipRect(clip);
     p.setFont(font.qfont());
     p.setPen(colour);
-    p.drawText(QPoint(margin, margin + font.ascent()), layout.lines[i]);
-  }
+    p.drawText(origin, line);
+    p.end();
+    return inkBounds(*image, clip);
+  };
+  // The glyphs' own bounds say where the ink is, give or take a pixel of placement: it is looked for
+  // there, and in the whole room only when it reaches the edge of that area.
+  QRect area = font.metrics().boundingRect(line).translated(origin).adjusted(-2, -2, 2, 2) & room;
   QRect ink;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (qAlpha(row[x]) != 0) ink |= QRect(x, y, 1, 1);
+  if (!area.isEmpty()) {
+    ink = draw(area);
+    const bool reaches = ink.isEmpty() || (ink.left() == area.left() && area.left() > room.left()) ||
+                         (ink.top() == area.top() && area.top() > room.top()) ||
+                         (ink.right() == area.right() && area.right() < room.right()) ||
+                         (ink.bottom() == area.bottom() && area.bottom() < room.bottom());
+    if (reaches) {
+      clearArea(*image, area);
+      area = QRect();
     }
+  }
+  if (area.isEmpty()) {
+    area = room;
+    ink = draw(area);
   }
   if (ink.isEmpty()) {
     r.image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
     r.image.fill(Qt::transparent);
   } else {
-    r.image = image.copy(ink);
+    r.image = image->copy(ink);
     r.offset = ink.topLeft() - QPoint(margin, margin);
   }
+  if (image != &own) clearArea(*image, area);
   renderedBytes += r.image.sizeInBytes();
   return r;
 }
 
 bool isBlank(QChar c) { return c == QLatin1Char(' '); }
 
+// Advances of words and runs of blanks, per font. Kerning is off, so nothing is shaped across a blank and
+// a line's advance is the sum of its pieces' advances: each piece is measured once, not once per line
+// it might end. The sums are exact (advances are in 64ths of a pixel) and are rounded as Qt rounds a
+// whole line's advance.
+QHash<QString, QHash<QString, qreal>> pieceAdvances;
+qsizetype pieceCount = 0;
+
+class LineMeasure {
+ public:
+  LineMeasure(const QString& para, const Font& font, const QString& fontKey)
+      : para_(para), fm_(font.metrics()), pieces_(pieceAdvances[fontKey]),
+        // Tab stops depend on where the line starts, and Qt measures only up to a U+009C, so such
+        // paragraphs are measured a whole line at a time.
+        additive_(!para.contains(QLatin1Char('\t')) && !para.contains(QChar(0x9c))) {}
+
+  // The advance of [start, m) given that of [start, end).
+  qreal extend(qsizetype start, qreal advance, qsizetype end, qsizetype m) {
+    if (!additive_) return fm_.horizontalAdvance(para_.mid(start, m - start));
+    return advance + piece(end, m);
+  }
+  static int rounded(qreal advance) { return static_cast<int>(std::floor(advance + 0.5)); }
+
+ private:
+  // [from, to) is a run of blanks, a word, or a run of blanks and the word after it.
+  qreal piece(qsizetype from, qsizetype to) {
+    qsizetype split = from;
+    while (split < to && isBlank(para_[split])) ++split;
+    return single(from, split) + single(split, to);
+  }
+  qreal single(qsizetype from, qsizetype to) {
+    if (from == to) return 0;
+    QString s = para_.mid(from, to - from);
+    auto it = pieces_.constFind(s);
+    if (it != pieces_.constEnd()) return *it;
+    const qreal a = fm_.horizontalAdvance(s);
+    pieces_.insert(std::move(s), a);
+    ++pieceCount;
+    return a;
+  }
+
+  const QString& para_;
+  QFontMetricsF fm_;
+  QHash<QString, qreal>& pieces_;
+  bool additive_;
+};
+
 // Greedy wrapping at blanks. A paragraph's leading blanks stay; the blanks at a break are dropped; a word
 // wider than the width stands alone on its line.
-void wrapParagraph(const QString& para, const QFontMetrics& fm, int width, std::vector<QString>& out) {
+void wrapParagraph(const QString& para, const Font& font, const QString& fontKey, int width,
+                   TextLayout& out) {
+  LineMeasure measure(para, font, fontKey);
   const qsizetype n = para.size();
+  auto runEnd = [&](qsizetype i, bool blanks) {
+    while (i < n && isBlank(para[i]) == blanks) ++i;
+    return i;
+  };
   qsizetype i = 0;
   bool first = true;
   while (true) {
     if (!first) {
-      while (i < n && isBlank(para[i])) ++i;
+      i = runEnd(i, true);
       if (i >= n) break;
     }
     const qsizetype start = i;
-    qsizetype end = i;
-    while (end < n && isBlank(para[end])) ++end;
-    while (end < n && !isBlank(para[end])) ++end;
+    qsizetype end = runEnd(runEnd(i, true), false);
+    qreal advance = measure.extend(start, 0, start, end);
     while (end < n) {
-      qsizetype k = end;
-      while (k < n && isBlank(para[k])) ++k;
-      qsizetype m = k;
-      while (m < n && !isBlank(para[m])) ++m;
-      if (fm.horizontalAdvance(para.mid(start, m - start)) > width) break;
+      const qsizetype m = runEnd(runEnd(end, true), false);
+      const qreal longer = measure.extend(start, advance, end, m);
+      if (LineMeasure::rounded(longer) > width) break;
+      advance = longer;
       end = m;
     }
-    out.push_back(para.mid(start, end - start));
+    out.lines.push_back(para.mid(start, end - start));
+    out.widths.push_back(LineMeasure::rounded(advance));
     first = false;
     i = end;
     if (i >= n) break;
@@ -169,7 +288,8 @@ TextLayout& layoutText(const QString& text, const Font& font, int width, unsigne
   static QHash<QString, TextLayout> cache;
   const bool single = format & DT_SINGLELINE;
   const bool wrap = !single && (format & DT_WORDBREAK);
-  QString key = font.qfont().key();
+  const QString fontKey = font.qfont().key();
+  QString key = fontKey;
   key += QLatin1Char('\x1f');
   key += QString::number(wrap ? width : -1);
   key += single ? QLatin1Char('s') : QLatin1Char('m');
@@ -180,27 +300,32 @@ TextLayout& layoutText(const QString& text, const Font& font, int width, unsigne
     cache.clear();
     renderedBytes = 0;
   }
+  // Every Home page height is a font of its own; a few hundred pieces each.
+  if (pieceCount > 50000) {
+    pieceAdvances.clear();
+    pieceCount = 0;
+  }
 
   TextLayout layout;
   QString cleaned = text;
   cleaned.remove(QLatin1Char('\r'));
+  auto addLine = [&](QString line) {
+    layout.widths.push_back(font.metrics().horizontalAdvance(line));
+    layout.lines.push_back(std::move(line));
+  };
   if (single) {
     cleaned.remove(QLatin1Char('\n'));
-    layout.lines.push_back(cleaned);
+    addLine(std::move(cleaned));
   } else if (!cleaned.isEmpty()) {
     for (const QString& para : cleaned.split(QLatin1Char('\n'))) {
       if (wrap) {
-        wrapParagraph(para, font.metrics(), width, layout.lines);
+        wrapParagraph(para, font, fontKey, width, layout);
       } else {
-        layout.lines.push_back(para);
+        addLine(para);
       }
     }
   }
-  for (const QString& line : layout.lines) {
-    const int w = font.metrics().horizontalAdvance(line);
-    layout.widths.push_back(w);
-    layout.maxWidth = std::max(layout.maxWidth, w);
-  }
+  for (int w : layout.widths) layout.maxWidth = std::max(layout.maxWidth, w);
   return *cache.insert(key, std::move(layout));
 }
 
