@@ -8,6 +8,9 @@ e2e_start_audio
 EVENTS=${SOAK_EVENTS:-3000}
 BATCH=100
 RSS_GROWTH_LIMIT_KB=${SOAK_RSS_GROWTH_KB:-16384}
+# Fonts and text measures are kept per window size: memory rises with the sizes seen, then levels off. A leak
+# keeps rising, so growth is measured from a point a third of the way in.
+MEASURE_AT=$((EVENTS / 3 / BATCH * BATCH))
 RANDOM=${SOAK_SEED:-$$}
 log "seed $RANDOM, $EVENTS events"
 
@@ -120,6 +123,11 @@ while ((sent < EVENTS)); do
     break
   fi
   log "$sent events: responsive, resident $(rss_kb) kB"
+  if ((sent == MEASURE_AT)); then
+    restore_size && responsive 30 && sleep 1
+    mid_rss=$(rss_kb)
+    log "resident memory at the full screen size after $sent events: $mid_rss kB"
+  fi
 done
 check "the program survived every event" game_alive
 
@@ -128,10 +136,10 @@ require "responsive at the end" responsive 30
 # Freed framebuffers of large sizes go back to the system; give the allocator a moment to settle.
 sleep 1
 end_rss=$(rss_kb)
-log "resident memory: $base_rss kB after the warm-up, $end_rss kB after $sent events"
+log "resident memory: $base_rss kB after the warm-up, ${mid_rss:-?} kB after $MEASURE_AT events, $end_rss kB after $sent"
 if [[ -z ${E2E_SANITIZED:-} ]]; then
-  check "resident memory grew by less than $((RSS_GROWTH_LIMIT_KB / 1024)) MB" \
-    test $((end_rss - base_rss)) -lt "$RSS_GROWTH_LIMIT_KB"
+  check "resident memory grew by less than $((RSS_GROWTH_LIMIT_KB / 1024)) MB over the last two thirds" \
+    test $((end_rss - ${mid_rss:-base_rss})) -lt "$RSS_GROWTH_LIMIT_KB"
 fi
 
 close_dialogs
