@@ -126,16 +126,22 @@ void clearArea(QImage& image, const QRect& area) {
 }
 
 // Lines are drawn on one scratch image, kept transparent between uses: a new image per line cost more in
-// page faults and filling than drawing its glyphs. A line too large for it gets an image of its own.
-constexpr qsizetype kScratchLimit = 32 * 1024 * 1024;
-
-QImage& scratchImage(const QSize& size) {
+// page faults and filling than drawing its glyphs. Its memory comes zeroed, so only what is drawn on is
+// ever touched. Null when a line is too large for it, or there is no memory for it.
+QImage* scratchImage(const QSize& size) {
+  constexpr qsizetype kLimit = 32 * 1024 * 1024;
   static QImage image;
+  if (qsizetype{size.width()} * size.height() * 4 > kLimit) return nullptr;
   if (image.width() < size.width() || image.height() < size.height()) {
-    image = QImage(size.expandedTo(image.size()), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QSize grown = size.expandedTo(image.size());
+    if (qsizetype{grown.width()} * grown.height() * 4 > kLimit) grown = size;
+    image = QImage();
+    void* data = std::calloc(size_t(grown.width()) * size_t(grown.height()), 4);
+    if (!data) return nullptr;
+    image = QImage(static_cast<uchar*>(data), grown.width(), grown.height(), qsizetype{grown.width()} * 4,
+                   QImage::Format_ARGB32_Premultiplied, [](void* p) { std::free(p); }, data);
   }
-  return image;
+  return &image;
 }
 
 const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Font& font, QColor colour) {
@@ -152,13 +158,14 @@ const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Fon
   const QRect room(0, 0, layout.widths[i] + 2 * margin, h + 2 * margin);
   const QPoint origin(margin, margin + font.ascent());
   QImage own;
-  QImage* image = &own;
-  if (qsizetype{room.width()} * room.height() * 4 <= kScratchLimit) {
-    image = &scratchImage(room.size());
-  } else {
+  QImage* image = scratchImage(room.size());
+  if (!image) {
     own = QImage(room.size(), QImage::Format_ARGB32_Premultiplied);
+    if (own.isNull()) return r;  // no memory for it: the line is not drawn
     own.fill(Qt::transparent);
+    image = &own;
   }
+  // Draws within clip only, so the ink found there is all there is.
   auto draw = [&](const QRect& clip) {
     QPainter p(image);
     p.setClipRect(clip);
@@ -169,8 +176,8 @@ const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Fon
     return inkBounds(*image, clip);
   };
   // The glyphs' own bounds say where the ink is, give or take a pixel of placement: it is looked for
-  // there, and in the whole room only when it reaches the edge of that area.
-  QRect area = font.metrics().boundingRect(line).translated(origin).adjusted(-2, -2, 2, 2) & room;
+  // there first, and in the whole room when it reaches the edge of that area.
+  const QRect area = font.metrics().boundingRect(line).translated(origin).adjusted(-2, -2, 2, 2) & room;
   QRect ink;
   if (!area.isEmpty()) {
     ink = draw(area);
@@ -179,13 +186,11 @@ const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Fon
                          (ink.right() == area.right() && area.right() < room.right()) ||
                          (ink.bottom() == area.bottom() && area.bottom() < room.bottom());
     if (reaches) {
-      clearArea(*image, area);
-      area = QRect();
+      clearArea(*image, ink);
+      ink = draw(room);
     }
-  }
-  if (area.isEmpty()) {
-    area = room;
-    ink = draw(area);
+  } else {
+    ink = draw(room);
   }
   if (ink.isEmpty()) {
     r.image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -193,91 +198,109 @@ const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Fon
   } else {
     r.image = image->copy(ink);
     r.offset = ink.topLeft() - QPoint(margin, margin);
+    if (image != &own) clearArea(*image, ink);
   }
-  if (image != &own) clearArea(*image, area);
   renderedBytes += r.image.sizeInBytes();
   return r;
 }
 
 bool isBlank(QChar c) { return c == QLatin1Char(' '); }
 
-// Advances of words and runs of blanks, per font. Kerning is off, so nothing is shaped across a blank and
-// a line's advance is the sum of its pieces' advances: each piece is measured once, not once per line
-// it might end. The sums are exact (advances are in 64ths of a pixel) and are rounded as Qt rounds a
-// whole line's advance.
-QHash<QString, QHash<QString, qreal>> pieceAdvances;
-qsizetype pieceCount = 0;
-
-class LineMeasure {
- public:
-  LineMeasure(const QString& para, const Font& font, const QString& fontKey)
-      : para_(para), fm_(font.metrics()), pieces_(pieceAdvances[fontKey]),
-        // Tab stops depend on where the line starts, and Qt measures only up to a U+009C, so such
-        // paragraphs are measured a whole line at a time.
-        additive_(!para.contains(QLatin1Char('\t')) && !para.contains(QChar(0x9c))) {}
-
-  // The advance of [start, m) given that of [start, end).
-  qreal extend(qsizetype start, qreal advance, qsizetype end, qsizetype m) {
-    if (!additive_) return fm_.horizontalAdvance(para_.mid(start, m - start));
-    return advance + piece(end, m);
-  }
-  static int rounded(qreal advance) { return static_cast<int>(std::floor(advance + 0.5)); }
-
- private:
-  // [from, to) is a run of blanks, a word, or a run of blanks and the word after it.
-  qreal piece(qsizetype from, qsizetype to) {
-    qsizetype split = from;
-    while (split < to && isBlank(para_[split])) ++split;
-    return single(from, split) + single(split, to);
-  }
-  qreal single(qsizetype from, qsizetype to) {
-    if (from == to) return 0;
-    QString s = para_.mid(from, to - from);
-    auto it = pieces_.constFind(s);
-    if (it != pieces_.constEnd()) return *it;
-    const qreal a = fm_.horizontalAdvance(s);
-    pieces_.insert(std::move(s), a);
-    ++pieceCount;
-    return a;
-  }
-
-  const QString& para_;
-  QFontMetricsF fm_;
-  QHash<QString, qreal>& pieces_;
-  bool additive_;
+// A text cut into paragraphs and pieces (runs of blanks, words): the same at every font and width.
+// Kerning is off, so nothing is shaped across a blank and a line's advance is the sum of its pieces'
+// advances: each distinct piece is measured once per font, not once per line it might end. The sums
+// are exact (advances are in 64ths of a pixel) and are rounded as Qt rounds a whole line's advance.
+struct TextPieces {
+  struct Piece {
+    qsizetype start, end;
+    int id;  // the same for equal pieces
+    bool blanks;
+  };
+  struct Paragraph {
+    QString text;
+    std::vector<Piece> pieces;
+    // Tab stops depend on where the line starts, and Qt measures only up to a U+009C: such paragraphs
+    // are measured a whole line at a time.
+    bool additive;
+  };
+  std::vector<Paragraph> paragraphs;
+  std::vector<QString> distinct;
+  QHash<QString, std::vector<qreal>> advances;  // by font key, then piece id; negative until measured
 };
+
+TextPieces& piecesOf(const QString& text) {
+  static QHash<QString, TextPieces> cache;
+  if (auto it = cache.find(text); it != cache.end()) return *it;
+  if (cache.size() > 64) cache.clear();
+  TextPieces pieces;
+  QHash<QString, int> ids;
+  QString cleaned = text;
+  cleaned.remove(QLatin1Char('\r'));
+  for (QString& para : cleaned.split(QLatin1Char('\n'))) {
+    TextPieces::Paragraph p{std::move(para), {}, true};
+    const QString& t = p.text;
+    p.additive = !t.contains(QLatin1Char('\t')) && !t.contains(QChar(0x9c));
+    for (qsizetype i = 0, n = t.size(); i < n;) {
+      const bool blanks = isBlank(t[i]);
+      qsizetype j = i;
+      while (j < n && isBlank(t[j]) == blanks) ++j;
+      QString piece = t.mid(i, j - i);
+      auto id = ids.constFind(piece);
+      if (id == ids.constEnd()) {
+        id = ids.insert(piece, static_cast<int>(pieces.distinct.size()));
+        pieces.distinct.push_back(std::move(piece));
+      }
+      p.pieces.push_back({i, j, *id, blanks});
+      i = j;
+    }
+    pieces.paragraphs.push_back(std::move(p));
+  }
+  return *cache.insert(text, std::move(pieces));
+}
+
+int rounded(qreal advance) { return static_cast<int>(std::floor(advance + 0.5)); }
 
 // Greedy wrapping at blanks. A paragraph's leading blanks stay; the blanks at a break are dropped; a word
 // wider than the width stands alone on its line.
-void wrapParagraph(const QString& para, const Font& font, const QString& fontKey, int width,
-                   TextLayout& out) {
-  LineMeasure measure(para, font, fontKey);
-  const qsizetype n = para.size();
-  auto runEnd = [&](qsizetype i, bool blanks) {
-    while (i < n && isBlank(para[i]) == blanks) ++i;
-    return i;
+void wrapParagraph(const TextPieces::Paragraph& para, const std::vector<QString>& distinct,
+                   std::vector<qreal>& advances, const QFontMetricsF& fm, int width, TextLayout& out) {
+  const std::vector<TextPieces::Piece>& ps = para.pieces;
+  const size_t n = ps.size();
+  size_t i = 0;
+  size_t first = 0;  // the line's first piece
+  // The advance of pieces [first, to), given that of [first, from).
+  auto extend = [&](qreal advance, size_t from, size_t to) {
+    if (!para.additive) {
+      return fm.horizontalAdvance(para.text.mid(ps[first].start, ps[to - 1].end - ps[first].start));
+    }
+    for (size_t k = from; k < to; ++k) {
+      qreal& a = advances[static_cast<size_t>(ps[k].id)];
+      if (a < 0) a = fm.horizontalAdvance(distinct[static_cast<size_t>(ps[k].id)]);
+      advance += a;
+    }
+    return advance;
   };
-  qsizetype i = 0;
-  bool first = true;
   while (true) {
-    if (!first) {
-      i = runEnd(i, true);
+    if (i > 0) {
+      while (i < n && ps[i].blanks) ++i;
       if (i >= n) break;
     }
-    const qsizetype start = i;
-    qsizetype end = runEnd(runEnd(i, true), false);
-    qreal advance = measure.extend(start, 0, start, end);
-    while (end < n) {
-      const qsizetype m = runEnd(runEnd(end, true), false);
-      const qreal longer = measure.extend(start, advance, end, m);
-      if (LineMeasure::rounded(longer) > width) break;
+    first = i;
+    if (i < n && ps[i].blanks) ++i;
+    if (i < n && !ps[i].blanks) ++i;
+    qreal advance = i > first ? extend(0, first, i) : 0;
+    while (i < n) {
+      size_t j = i + 1;  // a run of blanks, as a word ends here
+      if (j < n) ++j;    // and the word after it
+      const qreal longer = extend(advance, i, j);
+      if (rounded(longer) > width) break;
       advance = longer;
-      end = m;
+      i = j;
     }
-    out.lines.push_back(para.mid(start, end - start));
-    out.widths.push_back(LineMeasure::rounded(advance));
-    first = false;
-    i = end;
+    const qsizetype start = first < n ? ps[first].start : 0;
+    const qsizetype end = i > first ? ps[i - 1].end : start;
+    out.lines.push_back(para.text.mid(start, end - start));
+    out.widths.push_back(rounded(advance));
     if (i >= n) break;
   }
 }
@@ -300,29 +323,32 @@ TextLayout& layoutText(const QString& text, const Font& font, int width, unsigne
     cache.clear();
     renderedBytes = 0;
   }
-  // Every Home page height is a font of its own; a few hundred pieces each.
-  if (pieceCount > 50000) {
-    pieceAdvances.clear();
-    pieceCount = 0;
-  }
 
   TextLayout layout;
-  QString cleaned = text;
-  cleaned.remove(QLatin1Char('\r'));
   auto addLine = [&](QString line) {
     layout.widths.push_back(font.metrics().horizontalAdvance(line));
     layout.lines.push_back(std::move(line));
   };
-  if (single) {
-    cleaned.remove(QLatin1Char('\n'));
-    addLine(std::move(cleaned));
-  } else if (!cleaned.isEmpty()) {
-    for (const QString& para : cleaned.split(QLatin1Char('\n'))) {
-      if (wrap) {
-        wrapParagraph(para, font, fontKey, width, layout);
-      } else {
-        addLine(para);
+  if (wrap) {
+    if (!text.isEmpty()) {
+      TextPieces& pieces = piecesOf(text);
+      // Every Home page height is a font of its own.
+      if (pieces.advances.size() > 64 && !pieces.advances.contains(fontKey)) pieces.advances.clear();
+      std::vector<qreal>& advances = pieces.advances[fontKey];
+      if (advances.empty()) advances.assign(pieces.distinct.size(), -1);
+      const QFontMetricsF fm(font.metrics());
+      for (const TextPieces::Paragraph& para : pieces.paragraphs) {
+        wrapParagraph(para, pieces.distinct, advances, fm, width, layout);
       }
+    }
+  } else {
+    QString cleaned = text;
+    cleaned.remove(QLatin1Char('\r'));
+    if (single) {
+      cleaned.remove(QLatin1Char('\n'));
+      addLine(std::move(cleaned));
+    } else if (!cleaned.isEmpty()) {
+      for (QString& para : cleaned.split(QLatin1Char('\n'))) addLine(std::move(para));
     }
   }
   for (int w : layout.widths) layout.maxWidth = std::max(layout.maxWidth, w);
