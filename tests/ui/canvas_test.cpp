@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "ui/canvas.h"
+#include "ui/home_page.h"
+#include "ui/play_screen.h"
+#include "ui/scores_screen.h"
 
 namespace retrax {
 namespace {
@@ -223,6 +226,73 @@ TEST_F(TextTest, WrappingRules) {
   r = {5, 0, 6, 0};
   EXPECT_EQ(c.drawText(QStringLiteral("aaaa\naaaa"), r, DT_SINGLELINE | DT_CALCRECT), font.height());
   EXPECT_EQ(r.right, 5 + c.textExtent(QStringLiteral("aaaaaaaa")).width());
+}
+
+// Greedy wrapping the plain way, measuring each candidate line whole.
+QString greedyLines(const QString& text, const QFontMetrics& fm, int width) {
+  QStringList out;
+  for (const QString& para : text.split(QLatin1Char('\n'))) {
+    const qsizetype n = para.size();
+    qsizetype i = 0;
+    do {
+      if (i > 0) {
+        while (i < n && para[i] == QLatin1Char(' ')) ++i;
+        if (i >= n) break;
+      }
+      const qsizetype start = i;
+      qsizetype end = i;
+      while (end < n && para[end] == QLatin1Char(' ')) ++end;
+      while (end < n && para[end] != QLatin1Char(' ')) ++end;
+      while (end < n) {
+        qsizetype m = end;
+        while (m < n && para[m] == QLatin1Char(' ')) ++m;
+        while (m < n && para[m] != QLatin1Char(' ')) ++m;
+        if (fm.horizontalAdvance(para.mid(start, m - start)) > width) break;
+        end = m;
+      }
+      out << para.mid(start, end - start);
+      i = end;
+    } while (i < n);
+  }
+  return out.join(QLatin1Char('\n'));
+}
+
+// The game's texts, and the blanks and breaks that make wrapping go wrong, wrap into the same lines, of
+// the same widths (centring shows them), as when every candidate line is measured whole.
+TEST(TextWrap, GameTextsWrapAsWholeLinesMeasureThem) {
+  const QString texts[] = {homeText, instructionsLeftText, instructionsRightText, scoresHelpText,
+                           QStringLiteral("   lead  two  blanks   trailing   \n\n  \nfinal"),
+                           QStringLiteral("tab\tstops  move with\tthe line start, a\tb c\td"),
+                           QStringLiteral("Incomprehensibilities are long words")};
+  struct FontCase { const char* face; int height; };
+  const FontCase fonts[] = {{"Arial Bold", 14}, {"Arial Bold", 35}, {"Century Gothic", 24},
+                            {"Microsoft Sans Serif", 17}};
+  Surface wrapped, reference;
+  wrapped.resize(QSize(1800, 1200));
+  reference.resize(QSize(1800, 1200));
+  for (const FontCase& f : fonts) {
+    const Font font(f.face, f.height);
+    for (int width : {150, 910, 1752}) {
+      for (const QString& text : texts) {
+        SCOPED_TRACE(testing::Message() << f.face << " " << f.height << " width " << width << ": "
+                                        << text.left(20).toStdString());
+        const QString lines = greedyLines(text, font.metrics(), width);
+        const Rect box{0, 0, width, 1200};
+        Canvas a(wrapped), b(reference);
+        a.selectFont(font);
+        b.selectFont(font);
+        Rect measured = box, expected = box;
+        a.drawText(text, measured, DT_WORDBREAK | DT_CALCRECT);
+        b.drawText(lines, expected, DT_CALCRECT);
+        ASSERT_EQ(measured.bottom, expected.bottom);
+        a.fillRect({0, 0, 1800, 1200}, QColor(kWhite));
+        b.fillRect({0, 0, 1800, 1200}, QColor(kWhite));
+        a.drawText(text, box, DT_WORDBREAK | DT_CENTER);
+        b.drawText(lines, box, DT_CENTER);
+        ASSERT_TRUE(wrapped.image() == reference.image());
+      }
+    }
+  }
 }
 
 TEST_F(TextTest, AlignmentPlacesSingleLines) {
