@@ -1,5 +1,6 @@
 // How long the blocking sounds hold the caller against their own lengths, on a private PulseAudio null
-// sink (tests/support/audio-server.sh); and the cost of the first sound, which brings up the audio stack.
+// sink (tests/support/audio-server.sh); and the cost of the first sound, which loads the audio module and
+// brings up the audio stack.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -133,13 +134,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no PulseAudio server could be started\n");
     return 1;
   }
+  // The module is built beside the program (app/), not beside the benchmarks.
+  const std::filesystem::path module =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "retrax-audio.so";
+  setenv("RETRAX_AUDIO_MODULE", module.c_str(), 0);
   int status = 0;
   {
     QCoreApplication app(argc, argv);
     const long before = residentKilobytes();
     const Clock::time_point start = Clock::now();
     player().playAsync(SoundId::Stroke);
-    std::printf("first sound, audio stack included: playAsync returned after %.2f ms, resident memory +%ld kB\n",
+    std::printf("first sound, audio module and stack included: playAsync returned after %.2f ms, resident memory +%ld kB\n",
                 secondsSince(start) * 1e3, residentKilobytes() - before);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     benchmark::Initialize(&argc, argv);

@@ -1,14 +1,22 @@
 // The player's blocking and cut-off logic against a fake output and clock, and the real player with no
-// audio server.
+// audio server or no audio module.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QtGlobal>
+#include <dlfcn.h>
+
+#include "sound/audio_module_loader.h"
 #include "sound/player_core.h"
 #include "sound/sound_player.h"
 #include "sound/sound_resources.h"
@@ -202,18 +210,53 @@ TEST(SoundPlayer, SilentPlayerReturnsAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
 }
 
+// Plays the four sounds the way a game would; false when that took anywhere near their 2 s.
+bool allReturnAtOnce(SoundPlayer& player) {
+  const auto before = std::chrono::steady_clock::now();
+  player.playSync(SoundId::Win);
+  player.playSync(SoundId::Loss);
+  player.playAsync(SoundId::Miss);
+  player.playSync(SoundId::Stroke);
+  return std::chrono::steady_clock::now() - before < 500ms;
+}
+
+TEST(SoundPlayer, RealPlayerWithoutAWorkingAudioModuleReturnsAtOnce) {
+  const std::string notALibrary = testing::TempDir() + "retrax-not-a-module.so";
+  std::ofstream(notALibrary) << "not a shared object";
+  Dl_info qtCore{};  // a real library, but without the module's factory
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&qVersion), &qtCore), 0);
+  const std::string cases[] = {"/nonexistent/retrax/retrax-audio.so", notALibrary, qtCore.dli_fname};
+  for (const std::string& module : cases) {
+    SCOPED_TRACE(module);
+    setenv("RETRAX_AUDIO_MODULE", module.c_str(), 1);
+    EXPECT_EQ(audioModuleCandidates(), std::vector<std::string>{module});
+    const std::unique_ptr<SoundPlayer> player = makeAudioSoundPlayer();
+    EXPECT_TRUE(allReturnAtOnce(*player));
+  }
+  std::filesystem::remove(notALibrary);
+  // Nothing of the audio stack came in with the player itself.
+  EXPECT_EQ(dlopen("libQt6Multimedia.so.6", RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+// Beside the program first (the build tree), then where an install puts it.
+TEST(SoundPlayer, LooksForTheModuleBesideTheProgramThenInTheInstalledPlace) {
+  unsetenv("RETRAX_AUDIO_MODULE");
+  const std::vector<std::string> candidates = audioModuleCandidates();
+  ASSERT_EQ(candidates.size(), 2u);
+  const std::string dir = QCoreApplication::applicationDirPath().toStdString();
+  EXPECT_EQ(candidates[0], dir + "/retrax-audio.so");
+  EXPECT_EQ(candidates[1].rfind(dir + "/", 0), 0u);
+  EXPECT_EQ(std::filesystem::path(candidates[1]).lexically_normal().filename(), "retrax-audio.so");
+}
+
 // Qt connects to the audio server once per process; ctest runs each test in a process of its own.
 TEST(SoundPlayer, RealPlayerWithNoAudioServerReturnsAtOnce) {
+  setenv("RETRAX_AUDIO_MODULE", RETRAX_AUDIO_MODULE_PATH, 1);
   setenv("PULSE_SERVER", "unix:/nonexistent/retrax/native", 1);
   setenv("PIPEWIRE_REMOTE", "/nonexistent/retrax/pipewire-0", 1);
   const std::unique_ptr<SoundPlayer> player = makeAudioSoundPlayer();
-  const auto before = std::chrono::steady_clock::now();
-  player->playSync(SoundId::Win);
-  player->playSync(SoundId::Loss);
-  player->playAsync(SoundId::Miss);
-  player->playSync(SoundId::Stroke);
-  // Far below the 2 s the blocking sounds would take.
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 500ms);
+  EXPECT_TRUE(allReturnAtOnce(*player));
+  EXPECT_NE(dlopen(RETRAX_AUDIO_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module was not tried";
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ std::string shellQuote(const std::string& s) { return "'" + s + "'"; }
 class AudioServer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The player looks for its audio module beside the program; this test runs from elsewhere.
+    setenv("RETRAX_AUDIO_MODULE", RETRAX_AUDIO_MODULE_PATH, 0);
     if (std::system("command -v pulseaudio >/dev/null && command -v parec >/dev/null") != 0) return;
     dir_ = new std::string(std::filesystem::temp_directory_path() /
                            ("retrax-audio-" + std::to_string(getpid())));

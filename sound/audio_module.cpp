@@ -1,11 +1,13 @@
-// Audio output through Qt Multimedia's QAudioSink in push mode, one long-lived sink per sample format.
+// The audio module: output through Qt Multimedia's QAudioSink in push mode, one long-lived sink per format.
+//
+// It is a library of its own, loaded at the first sound, so the audio stack costs nothing before then.
 //
 // What this Qt (6.4) over PulseAudio needs, as measured: a small buffer, or the server waits for about two
 // seconds of data before it starts; the whole sound written at once after start(); the sink kept alive
 // until the sound has ended, since stopping or deleting it cuts the sound short; and no sink destroyed
 // while a blocking sound waits, since its destructor processes events. So sinks are made once per format
 // and live as long as the player.
-#include "sound/qt_audio_sinks.h"
+#include "sound/audio_module.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -14,6 +16,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QTimer>
+#include <type_traits>
 #include <vector>
 
 namespace retrax {
@@ -115,11 +118,17 @@ class QtAudioSinks final : public AudioSinks {
 
 }  // namespace
 
-std::unique_ptr<AudioSinks> makeQtAudioSinks() {
-  if (QCoreApplication::instance() == nullptr) return nullptr;
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull()) return nullptr;
-  return std::make_unique<QtAudioSinks>(device);
-}
-
 }  // namespace retrax
+
+extern "C" __attribute__((visibility("default"))) retrax::AudioSinks* retrax_audio_make_sinks(int interface) {
+  static_assert(std::is_same_v<decltype(&retrax_audio_make_sinks), retrax::AudioModuleFactory>);
+  if (interface != retrax::kAudioModuleInterface) return nullptr;
+  try {
+    if (QCoreApplication::instance() == nullptr) return nullptr;
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) return nullptr;
+    return new retrax::QtAudioSinks(device);
+  } catch (...) {
+    return nullptr;
+  }
+}
