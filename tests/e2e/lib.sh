@@ -60,7 +60,8 @@ poll() {
   local limit=$1
   shift
   local end_ns
-  end_ns=$(($(date +%s%N) + $(awk -v s="$limit" 'BEGIN { printf "%d", s * 1e9 }')))
+  # Milliseconds from awk (mawk's %d stops at 2^31), nanoseconds in bash.
+  end_ns=$(($(date +%s%N) + $(awk -v s="$limit" 'BEGIN { printf "%d", s * 1000 }') * 1000000))
   while :; do
     "$@" && return 0
     (($(date +%s%N) > end_ns)) && return 1

@@ -111,18 +111,7 @@ shot pause
 check "a key during the pause leaves the title unchanged" test "$(title)" = "$last_title"
 check "F1 during the pause does not open the Scores screen" is_play pause
 next_round() { shot round2 && is_play round2 && red_dot round2 && [[ $(count_digest round2) == "$count16" ]]; }
-if ! check "the next round starts with a full count" poll 8 next_round; then
-  is_play round2 && log "round 2: Play screen; red dot: $(red_dot round2 && echo "at $DOT_X,$DOT_Y" || echo missing)"
-  # Motion makes the program read from the X server (and so write out what it has queued) but paint nothing.
-  pointer_to 5 $((SCREEN_H - 5))
-  sleep 0.5
-  shot round2-moved
-  log "after pointer motion the red dot is $(red_dot round2-moved && echo "at $DOT_X,$DOT_Y" || echo missing)"
-  xrefresh
-  sleep 0.5
-  shot round2-exposed
-  log "after an exposure the red dot is $(red_dot round2-exposed && echo "at $DOT_X,$DOT_Y" || echo missing)"
-fi
+check "the next round starts with a full count" poll 8 next_round
 sleep 0.5
 check "the round cell changed" test "$(round_digest round2)" != "$round1"
 check "the key in the pause was not acted on later" test "$(title)" = "$last_title"
