@@ -7,9 +7,10 @@ e2e_start_x 1280x800
 e2e_start_audio
 EVENTS=${SOAK_EVENTS:-3000}
 BATCH=100
-RSS_GROWTH_LIMIT_KB=${SOAK_RSS_GROWTH_KB:-16384}
-# Fonts and text measures are kept per window size: memory rises with the sizes seen, then levels off. A leak
-# keeps rising, so growth is measured from a point a third of the way in.
+RSS_GROWTH_LIMIT_KB=${SOAK_RSS_GROWTH_KB:-32768}
+# Fonts and text measures are kept per window size and dropped again by Qt's font cache: at the same window
+# size the resident memory wanders by up to about 30 MB with the sizes seen lately, then levels off. A leaked
+# framebuffer per resize would add hundreds of MB over a soak; growth is measured from a third of the way in.
 MEASURE_AT=$((EVENTS / 3 / BATCH * BATCH))
 RANDOM=${SOAK_SEED:-$$}
 log "seed $RANDOM, $EVENTS events"
