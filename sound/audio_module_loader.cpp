@@ -26,8 +26,10 @@ std::unique_ptr<AudioSinks> loadAudioSinks() {
   // Without an application object Qt Multimedia cannot run, so nothing is loaded.
   if (QCoreApplication::instance() == nullptr) return nullptr;
   for (const std::string& path : audioModuleCandidates()) {
-    // Never closed: the sinks' code lives in it, and Qt Multimedia keeps threads of its own.
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding spares a few milliseconds at the first sound in the libraries the module brings (the
+    // module itself binds at once, so a mismatched one fails here). Never closed: the sinks' code lives
+    // in it, and Qt Multimedia keeps threads of its own.
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (module == nullptr) continue;
     const auto factory = reinterpret_cast<AudioModuleFactory>(dlsym(module, kAudioModuleFactory));
     if (factory == nullptr) return nullptr;
