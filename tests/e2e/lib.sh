@@ -254,8 +254,6 @@ title() {
   printf '%b' "$(tr -d ' ' <<<"$hex" | tr ',' '\n' | sed -n 's/^0x\(..\)$/\\x\1/p; s/^0x\(.\)$/\\x0\1/p' | tr -d '\n')"
 }
 
-title_is_not() { [[ $(title) != "$1" ]]; }
-
 # ---- screenshots and pixels ----------------------------------------------------------------------------
 
 # shot NAME: a screenshot of the whole screen as NAME.ppm (8-bit binary PPM, quick to write and to read back)
