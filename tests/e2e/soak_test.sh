@@ -7,10 +7,9 @@ e2e_start_x 1280x800
 e2e_start_audio
 EVENTS=${SOAK_EVENTS:-3000}
 BATCH=100
-RSS_GROWTH_LIMIT_KB=${SOAK_RSS_GROWTH_KB:-32768}
-# Fonts and text measures are kept per window size and dropped again by Qt's font cache: at the same window
-# size the resident memory wanders by up to about 30 MB with the sizes seen lately, then levels off. A leaked
-# framebuffer per resize would add hundreds of MB over a soak; growth is measured from a third of the way in.
+RSS_GROWTH_LIMIT_KB=${SOAK_RSS_GROWTH_KB:-24576}
+# Memory is kept per window size (fonts and text measures): it rises with each new size, then levels off. So
+# the soak uses a fixed set of sizes and measures growth from a third of the way in; a leak keeps rising.
 MEASURE_AT=$((EVENTS / 3 / BATCH * BATCH))
 RANDOM=${SOAK_SEED:-$$}
 log "seed $RANDOM, $EVENTS events"
@@ -26,21 +25,41 @@ MENU_H=$((VIEW_Y - WIN_Y))
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$GAME_PID/status"; }
 
+# settled_rss_kb: at the full screen size, after an exposure, the least of a few samples.
+settled_rss_kb() {
+  local least="" r
+  xrefresh
+  for _ in 1 2 3 4; do
+    sleep 0.5
+    r=$(rss_kb)
+    [[ -z $least || $r -lt $least ]] && least=$r
+  done
+  echo "$least"
+}
+
 other_windows() {
   xdotool search --all --pid "$GAME_PID" --onlyvisible --name '' 2>/dev/null | grep -vx "$GAME_WIN"
 }
 
-# close_dialogs: Escape into whatever modal window is open (names dialog, message box) until none is.
+# close_dialogs: Escape into each modal window that is open (names dialog, message box), newest first, since
+# the newest blocks the others, until none is.
 close_dialogs() {
   local w
-  for _ in 1 2 3 4; do
-    w=$(other_windows | head -1)
-    [[ -n $w ]] || return 0
-    xdotool windowfocus --sync "$w" 2>/dev/null
-    key Escape
-    poll 2 bash -c "! xdotool search --all --pid $GAME_PID --onlyvisible --name '' 2>/dev/null | grep -qx $w"
+  for _ in 1 2 3 4 5 6; do
+    [[ -n $(other_windows) ]] || return 0
+    for w in $(other_windows | sort -rn); do
+      xdotool windowfocus --sync "$w" 2>/dev/null
+      key Escape
+    done
+    sleep 0.3
   done
-  [[ -z $(other_windows) ]]
+  local left
+  left=$(other_windows)
+  [[ -z $left ]] && return 0
+  for w in $left; do
+    log "still open: window $w \"$(title "$w")\" $(xwininfo -id "$w" | awk '/geometry/ {print $2}')"
+  done
+  return 1
 }
 
 # responsive LIMIT: a key that only refreshes the title changes it within LIMIT seconds (the title shows
@@ -80,7 +99,9 @@ base_rss=$(rss_kb)
 log "resident memory after the warm-up: $base_rss kB"
 
 keys=(23 67 115 110 118 119 87 88 89 83 84 85 79 80 81 77 36 22 65 38 56 54 40 10 11 19 68 69 71 72 111 113 114 116 112 117 66)
-sizes=("1 1" "40 30" "200 60" "320 200" "641 479" "1000 640" "1280 800" "1920 1080" "3840 2160" "7680 4320")
+# A fixed set, odd sizes among them: memory kept per size fills up within the first third and then holds.
+sizes=("1 1" "40 30" "200 60" "320 200" "641 479" "1000 640" "1280 800" "1333 777" "1920 1080" "2561 1439"
+  "3840 2160" "7680 4320")
 sent=0
 window_geometry "$GAME_WIN"
 while ((sent < EVENTS)); do
@@ -97,11 +118,7 @@ while ((sent < EVENTS)); do
       xdotool mousemove $((WIN_X + RANDOM % (WIN_W > 0 ? WIN_W : 1))) \
         $((WIN_Y + MENU_H + RANDOM % (WIN_H > MENU_H ? WIN_H - MENU_H : 1))) click 1
     else
-      if ((RANDOM % 2)); then
-        s=${sizes[RANDOM % ${#sizes[@]}]}
-      else
-        s="$((1 + RANDOM % 2600)) $((1 + RANDOM % 1800))"
-      fi
+      s=${sizes[RANDOM % ${#sizes[@]}]}
       xdotool windowsize "$GAME_WIN" $s
       # The program may keep a minimum size: clicks go by the size it took.
       poll 1 eval 'window_geometry "$GAME_WIN" && [[ "$WIN_W $WIN_H" == "$s" ]]' || window_geometry "$GAME_WIN"
@@ -125,8 +142,8 @@ while ((sent < EVENTS)); do
   fi
   log "$sent events: responsive, resident $(rss_kb) kB"
   if ((sent == MEASURE_AT)); then
-    restore_size && responsive 30 && sleep 1
-    mid_rss=$(rss_kb)
+    restore_size && responsive 30
+    mid_rss=$(settled_rss_kb)
     log "resident memory at the full screen size after $sent events: $mid_rss kB"
   fi
 done
@@ -134,9 +151,7 @@ check "the program survived every event" game_alive
 
 require "back to the full screen size at the end" restore_size
 require "responsive at the end" responsive 30
-# Freed framebuffers of large sizes go back to the system; give the allocator a moment to settle.
-sleep 1
-end_rss=$(rss_kb)
+end_rss=$(settled_rss_kb)
 log "resident memory: $base_rss kB after the warm-up, ${mid_rss:-?} kB after $MEASURE_AT events, $end_rss kB after $sent"
 if [[ -z ${E2E_SANITIZED:-} ]]; then
   check "resident memory grew by less than $((RSS_GROWTH_LIMIT_KB / 1024)) MB over the last two thirds" \
