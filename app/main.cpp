@@ -1,7 +1,12 @@
 // Starts RETRAX: the application object, then its event loop until the main window closes.
+#include <malloc.h>
+
 #include "game_app.h"
 
 int main(int argc, char** argv) {
+  // Framebuffers are large and change with the window size. glibc would otherwise raise its mmap threshold
+  // after freeing one and keep every later framebuffer in a heap that never shrinks.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   retrax::CGameApp app(argc, argv);
   app.initInstance();
   return retrax::CGameApp::exec();

@@ -92,8 +92,9 @@ struct TextLayout {
   std::vector<Rendered> rendered;
 };
 
-// Rendered lines are large at 4K, and every window size makes new ones: the cache is bounded in bytes.
-constexpr qsizetype kRenderedBudget = 64 * 1024 * 1024;
+// Rendered lines are large at 4K, and every window size makes new ones: the cache is bounded in bytes,
+// enough for the Play screen's texts at 4K; a 4K Home page alone may render afresh.
+constexpr qsizetype kRenderedBudget = 24 * 1024 * 1024;
 qsizetype renderedBytes = 0;
 
 // The smallest rectangle within area holding every pixel with ink. Premultiplied pixels are zero exactly
