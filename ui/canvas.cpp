@@ -198,6 +198,8 @@ const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Fon
     r.image.fill(Qt::transparent);
   } else {
     r.image = image->copy(ink);
+    // Black ink is all alpha: a quarter of the memory, and Qt draws an alpha-only image as black.
+    if (colour.rgb() == qRgb(0, 0, 0)) r.image.convertTo(QImage::Format_Alpha8);
     r.offset = ink.topLeft() - QPoint(margin, margin);
     if (image != &own) clearArea(*image, ink);
   }
