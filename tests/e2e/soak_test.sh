@@ -72,6 +72,11 @@ responsive() {
   poll 2 eval '[[ "$(date +%T)" != "$(grep -o "[0-9][0-9]:[0-9][0-9]:[0-9][0-9]" <<<"$before")" ]]'
   t0=$(now_ms)
   while (($(now_ms) - t0 < limit * 1000)); do
+    # A click just before may still be opening its dialog, which then takes the keys: close it when it shows.
+    if [[ -n $(other_windows) ]]; then
+      close_dialogs || return 1
+      focus_game
+    fi
     key KP5
     poll 0.5 eval '[[ "$(title)" != "$before" ]]' && return 0
   done
