@@ -1,31 +1,16 @@
 // Cost of painting the Home page (with its font fitting) and the Scores screen with two full histories.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <cstdlib>
 #include <map>
-#include <memory>
 
-#include "game/layout.h"
 #include "ui/home_page.h"
 #include "ui/scores_screen.h"
+#include "tests/screens/screen_fixture.h"
 
 namespace retrax {
 namespace {
 
-struct Screen {
-  Surface surface;
-  GameState state;
-  ScreenLayout layout;
-  GdiResources res;
-  Screen(int w, int h) {
-    surface.resize(QSize(w, h));
-    computeLayout(layout, Rect{0, 0, w, h});
-    res.playerNameFont = std::make_unique<Font>("Arial Bold", layout.unit);
-    res.scoresFont = std::make_unique<Font>("Microsoft Sans Serif", h / 44);
-  }
-  PaintContext context() { return PaintContext{surface, state, layout, res, {}}; }
-};
+using Screen = test::ScreenFixture;
 
 // Every paint after the first of a size, as when the player returns to the Home page.
 void BM_HomePage(benchmark::State& st) {
@@ -76,12 +61,3 @@ BENCHMARK(BM_ScoresScreenFull)->Args({1920, 1080})->Unit(benchmark::kMillisecond
 
 }  // namespace
 }  // namespace retrax
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
