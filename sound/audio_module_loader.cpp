@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include <dlfcn.h>
@@ -10,6 +12,10 @@
 #include "sound/audio_module.h"
 
 namespace retrax {
+
+namespace {
+std::atomic<bool> moduleLoaded{false};
+}  // namespace
 
 std::vector<std::string> audioModuleCandidates() {
   if (const char* named = std::getenv("RETRAX_AUDIO_MODULE"); named != nullptr && *named != '\0') {
@@ -31,11 +37,18 @@ std::unique_ptr<AudioSinks> loadAudioSinks() {
     // in it, and Qt Multimedia keeps threads of its own.
     void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (module == nullptr) continue;
+    moduleLoaded = true;
     const auto factory = reinterpret_cast<AudioModuleFactory>(dlsym(module, kAudioModuleFactory));
     if (factory == nullptr) return nullptr;
     return std::unique_ptr<AudioSinks>(factory(kAudioModuleInterface));
   }
   return nullptr;
+}
+
+void exitSkippingAudioTeardown(int status) {
+  if (!moduleLoaded) return;
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 }  // namespace retrax

@@ -4,10 +4,18 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "sound/audio_module_loader.h"
+
 int main(int argc, char** argv) {
   // ctest's test discovery runs this binary without the tests' environment, so the choice is made here.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    status = RUN_ALL_TESTS();
+  }
+  // A test that played through the real audio module ends as the program does.
+  retrax::exitSkippingAudioTeardown(status);
+  return status;
 }
