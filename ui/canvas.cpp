@@ -60,6 +60,13 @@ void Surface::addDirty(const QRect& r) {
   if (!knownWhite_.isEmpty()) knownWhite_ -= clipped;
 }
 
+void Surface::addDirty(const QRegion& region) {
+  const QRegion clipped = region & image_.rect();
+  if (clipped.isEmpty()) return;
+  dirty_ += clipped;
+  if (!knownWhite_.isEmpty()) knownWhite_ -= clipped;
+}
+
 void Surface::flush() {
   if (hold_) return;
   if (painter_.isActive()) painter_.end();
@@ -379,11 +386,19 @@ void Canvas::fillRect(const Rect& rect, QColor colour) {
   if (!surface_.drawable() || rect.right <= rect.left || rect.bottom <= rect.top) return;
   const QRect r = toQRect(rect) & surface_.bounds();
   if (r.isEmpty()) return;
-  const bool white = colour.rgb() == qRgb(255, 255, 255);
-  if (white && surface_.isKnownWhite(r)) return;
-  surface_.painter().fillRect(r, colour);
-  surface_.addDirty(r);
-  if (white) surface_.markWhite(r);
+  if (colour.rgb() != qRgb(255, 255, 255)) {
+    surface_.painter().fillRect(r, colour);
+    surface_.addDirty(r);
+    return;
+  }
+  // Only what was drawn on since the last white fill needs whitening, and only that changes on screen.
+  const QRegion stale = surface_.notKnownWhite(r);
+  if (!stale.isEmpty()) {
+    QPainter& p = surface_.painter();
+    for (const QRect& piece : stale) p.fillRect(piece, colour);
+    surface_.addDirty(stale);
+  }
+  surface_.markWhite(r);
 }
 
 void Canvas::moveTo(int32_t x, int32_t y) { position_ = {x, y}; }

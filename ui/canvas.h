@@ -58,6 +58,7 @@ class Surface {
   // known-white areas wrong.
   QPainter& painter();
   void addDirty(const QRect& r);
+  void addDirty(const QRegion& region);
   // Hands the dirty region to the flush callback and clears it.
   void flush();
   // While set, flush() keeps collecting instead of calling back (the platform's own paint is running).
@@ -66,10 +67,11 @@ class Surface {
   // A 0x0 surface has nothing to draw on; every drawing operation is then a no-op.
   bool drawable() const { return !image_.isNull(); }
   QRect bounds() const { return image_.rect(); }
-  // Where the image is known to be plain white: a white fill there changes nothing and is skipped
-  // (a full Play screen clears its instruction columns twice; at 4K that is 20 MB written for nothing).
-  bool isKnownWhite(const QRect& r) const {
-    return !knownWhite_.isEmpty() && (QRegion(r) - knownWhite_).isEmpty();
+  // Where the image is known to be plain white, a white fill changes nothing: it is skipped there and
+  // nothing is flushed for it. A full Play screen clears the whole client and then its instruction
+  // columns again; at 4K writing and showing all of that would cost more than the frame's budget.
+  QRegion notKnownWhite(const QRect& r) const {
+    return knownWhite_.isEmpty() ? QRegion(r) : QRegion(r) - knownWhite_;
   }
   void markWhite(const QRect& r) { knownWhite_ += r; }
   // Canvases nest (a painter calls painters); only the outermost one flushes when it ends, so a

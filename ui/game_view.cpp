@@ -107,11 +107,17 @@ static QRegion toDevice(const QRegion& logicalRegion, qreal dpr) {
   return device;
 }
 
+// Each piece of a region is copied on its own, and Qt hands every tall copy to its worker threads and waits
+// for them: past a few pieces those waits cost more than copying the unchanged pixels between the pieces.
+static QRegion coarsened(const QRegion& region) {
+  constexpr int kPieces = 8;
+  return region.rectCount() <= kPieces ? region : QRegion(region.boundingRect());
+}
+
 void CRETRAXView::showFramebuffer(const QRegion& deviceRegion) {
   if (!isVisible() || showingFramebuffer_) return;
   // repaint(), not update(): what a painter drew must be on screen before a blocking sound starts.
-  // A region of many small pieces costs more to clip than its bounding box costs to copy.
-  const QRegion region = deviceRegion.rectCount() > 64 ? QRegion(deviceRegion.boundingRect()) : deviceRegion;
+  const QRegion region = coarsened(deviceRegion);
   showingFramebuffer_ = true;
   repaint(toLogical(region, devicePixelRatioF()));
   showingFramebuffer_ = false;

@@ -365,20 +365,27 @@ TEST_F(CanvasTest, NestedCanvasesFlushOnceAtTheEndOrWhenAsked) {
   EXPECT_EQ(surface.takeDirty(), QRegion(1, 1, 1, 1));
 }
 
-TEST_F(CanvasTest, WhiteFillClearsWhateverWasDrawnSince) {
+TEST_F(CanvasTest, WhiteFillClearsWhateverWasDrawnSinceAndFlushesOnlyThat) {
   const Font font("Arial Bold", 12);
   Canvas c(surface);
   c.fillRect({0, 0, 100, 80}, QColor(kWhite));
+  c.flush();
   c.setPixel(5, 5, QColor(kRed));
   c.moveTo(10, 10);
   c.lineTo(30, 30);
   c.fillRect({40, 40, 45, 45}, QColor(kRed));
   c.selectFont(font);
   c.drawText(QStringLiteral("text"), Rect{50, 10, 100, 30}, 0);
+  c.flush();
+  rec.flushes.clear();
   c.fillRect({0, 0, 50, 80}, QColor(kWhite));
   c.fillRect({50, 0, 100, 80}, QColor(kWhite));
   c.flush();
   EXPECT_EQ(countNonWhite(), 0);
+  ASSERT_EQ(rec.flushes.size(), 1u);
+  EXPECT_TRUE(rec.flushes[0].contains(QRect(40, 40, 5, 5)));
+  EXPECT_TRUE(rec.flushes[0].contains(QRect(5, 5, 1, 1)));
+  EXPECT_FALSE(rec.flushes[0].intersects(QRect(0, 50, 30, 30))) << "white that nothing touched was shown again";
 }
 
 TEST_F(CanvasTest, ResizeKeepsTheTopLeftAndWhitensNewArea) {

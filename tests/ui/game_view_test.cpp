@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <vector>
 
@@ -167,6 +168,39 @@ TEST_F(GameViewTest, TinyClientsPlayWithoutFault) {
     QTest::keyClick(&view, Qt::Key_Insert);
     QTest::keyClick(&view, Qt::Key_Home);
     QApplication::processEvents();
+  }
+}
+
+// Only what changed is sent to the window, so a missed piece would stay stale there: after every step
+// the window (its backing store, not a fresh rendering) must show the whole framebuffer.
+TEST_F(GameViewTest, WindowShowsTheWholeFramebufferAfterEveryStep) {
+  showAt(1000, 640);
+  view.game().command(cmd::DifficultyHardest);
+  const GameState& s = view.game().state();
+  const auto retrace = [&] {
+    if (s.currentVertex > 0) pressKeypad(kKeyOfDirection[(s.direction[s.currentVertex - 1] + 4) % 8]);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"new figure", [&] { QTest::keyClick(&view, Qt::Key_End); }},
+      {"three matched moves", [&] { for (int i = 0; i < 3; ++i) retrace(); }},
+      {"a miss", [&] { pressKeypad(kKeyOfDirection[s.direction[s.currentVertex - 1]]); }},
+      {"instructions hidden", [&] { QTest::keyClick(&view, Qt::Key_Delete); }},
+      {"a matched move", retrace},
+      {"instructions shown", [&] { QTest::keyClick(&view, Qt::Key_Insert); }},
+      {"next figure", [&] { QTest::keyClick(&view, Qt::Key_End); }},
+      {"scores", [&] { QTest::keyClick(&view, Qt::Key_F1); }},
+      {"back to play", [&] { QTest::keyClick(&view, Qt::Key_F1); }},
+      {"resized", [&] { view.resize(900, 700); }},
+      {"home", [&] { QTest::keyClick(&view, Qt::Key_Home); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.surface().size() == view.size(); }, 2000));
+    QApplication::processEvents();
+    const QImage shown = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), view.surface().size());
+    EXPECT_EQ(shown, view.surface().image());
   }
 }
 
