@@ -9,10 +9,15 @@ static void initAppResources() { Q_INIT_RESOURCE(app); }
 namespace retrax {
 
 QIcon appIcon() {
-  initAppResources();
-  QIcon icon;
-  for (const int size : {16, 24, 32, 48, 64, 128, 256}) icon.addFile(QStringLiteral(":/icons/%1.png").arg(size));
-  return icon;
+  // Decoded once and shared by every window (its sizes together take a third of a megabyte). Never
+  // destroyed: pixmaps must not outlive the application object.
+  static const QIcon* const icon = [] {
+    initAppResources();
+    auto* made = new QIcon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) made->addFile(QStringLiteral(":/icons/%1.png").arg(size));
+    return made;
+  }();
+  return *icon;
 }
 
 }  // namespace retrax
