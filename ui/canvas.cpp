@@ -53,12 +53,7 @@ QPainter& Surface::painter() {
   return painter_;
 }
 
-void Surface::addDirty(const QRect& r) {
-  const QRect clipped = r & image_.rect();
-  if (clipped.isEmpty()) return;
-  dirty_ += clipped;
-  if (!knownWhite_.isEmpty()) knownWhite_ -= clipped;
-}
+void Surface::addDirty(const QRect& r) { addDirty(QRegion(r)); }
 
 void Surface::addDirty(const QRegion& region) {
   const QRegion clipped = region & image_.rect();
