@@ -91,11 +91,12 @@ before=$(count_digest press)
 sleep 0.3
 key "KP$k"
 check "keypad $k with Num Lock on lowers the count" poll 3 count_changed
+# Half a second apart, so that one late key event does not run two buzzes together.
 for i in $(seq 3 15); do
-  sleep 0.3
+  sleep 0.5
   key "KP$k"
 done
-sleep 0.3
+sleep 0.5
 before=$(count_digest press)
 key "KP$k"
 check "the sixteenth press lowers the count" poll 3 count_changed
@@ -121,8 +122,9 @@ log "sounds of the misses and after (start_ms length_ms): ${sounds[*]/%/;}"
 misses=0 loss_at=-1 loss_len=0
 for s in "${sounds[@]}"; do
   len=${s#* }
-  if ((loss_at < 0 && len >= 150 && len <= 400)); then
-    misses=$((misses + 1))
+  # Two buzzes that still touch make one burst of twice the length.
+  if ((loss_at < 0 && len >= 150 && len <= 650)); then
+    misses=$((misses + (len + 125) / 250))
   elif ((loss_at < 0 && len >= 700 && len <= 1400)); then
     loss_at=${s%% *}
     loss_len=$len
