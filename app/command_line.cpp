@@ -12,24 +12,65 @@ namespace retrax {
 
 namespace {
 
+enum class Value { None, Next, NextOrJoined };
+
 struct QtOption {
   const char* name;
-  const char* valueName;    // nullptr for a switch
+  Value value;
+  const char* valueName;
   const char* description;  // nullptr to leave it out of --help
 };
 
 // The options that QGuiApplication, QApplication and the xcb platform take from the command line. They are
-// only recognised here; the application object acts on them.
+// only recognised here; the application object acts on them. Qt reads a value from the next argument, and
+// from "=value" only for the three options that say so: -platform=wayland would be dropped without a word.
 constexpr QtOption kQtOptions[] = {
-    {"platform", "name", "Qt: the window system to use: xcb (X11), wayland or offscreen."},
-    {"display", "display", "Qt: the X display to open instead of $DISPLAY."},
-    {"platformpluginpath", "path", nullptr}, {"platformtheme", "name", nullptr}, {"plugin", "plugin", nullptr},
-    {"qwindowgeometry", "geometry", nullptr}, {"geometry", "geometry", nullptr}, {"qwindowtitle", "title", nullptr},
-    {"title", "title", nullptr}, {"qwindowicon", "icon", nullptr}, {"icon", "icon", nullptr},
-    {"name", "name", nullptr}, {"session", "session", nullptr}, {"style", "style", nullptr},
-    {"stylesheet", "file", nullptr}, {"qmljsdebugger", "settings", nullptr}, {"reverse", nullptr, nullptr},
-    {"widgetcount", nullptr, nullptr}, {"testability", nullptr, nullptr},
+    {"platform", Value::Next, "name", "Qt: the window system to use: xcb (X11), wayland or offscreen."},
+    {"display", Value::Next, "display", "Qt: the X display to open instead of $DISPLAY."},
+    {"platformpluginpath", Value::Next, "path", nullptr},
+    {"platformtheme", Value::Next, "name", nullptr},
+    {"plugin", Value::Next, "plugin", nullptr},
+    {"qwindowgeometry", Value::Next, "geometry", nullptr},
+    {"geometry", Value::Next, "geometry", nullptr},
+    {"qwindowtitle", Value::Next, "title", nullptr},
+    {"title", Value::Next, "title", nullptr},
+    {"qwindowicon", Value::Next, "icon", nullptr},
+    {"icon", Value::Next, "icon", nullptr},
+    {"name", Value::Next, "name", nullptr},
+    {"session", Value::Next, "session", nullptr},
+    {"style", Value::NextOrJoined, "style", nullptr},
+    {"stylesheet", Value::NextOrJoined, "file", nullptr},
+    {"qmljsdebugger", Value::NextOrJoined, "settings", nullptr},
+    {"reverse", Value::None, nullptr, nullptr},
+    {"widgetcount", Value::None, nullptr, nullptr},
+    {"testability", Value::None, nullptr, nullptr},
 };
+
+const QtOption* findQtOption(QStringView name) {
+  for (const QtOption& qt : kQtOptions) {
+    if (name == QLatin1String(qt.name)) return &qt;
+  }
+  return nullptr;
+}
+
+// The first Qt option given as "-option=value" that Qt would not read; empty when there is none.
+QString valueQtWouldDrop(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--")) break;
+    if (!argument.startsWith(QLatin1Char('-'))) continue;
+    const QStringView name = QStringView(argument).mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+      const QtOption* qt = findQtOption(name);
+      if (qt != nullptr && qt->value != Value::None) ++i;  // its value, whatever it looks like
+      continue;
+    }
+    const QtOption* qt = findQtOption(name.left(equals));
+    if (qt != nullptr && qt->value == Value::Next) return QString::fromLatin1(qt->name);
+  }
+  return {};
+}
 
 void write(std::FILE* to, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
@@ -58,7 +99,7 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::FIL
   parser.addOption(version);
   for (const QtOption& qt : kQtOptions) {
     QCommandLineOption option(QString::fromLatin1(qt.name));
-    if (qt.valueName != nullptr) option.setValueName(QString::fromLatin1(qt.valueName));
+    if (qt.value != Value::None) option.setValueName(QString::fromLatin1(qt.valueName));
     if (qt.description != nullptr) {
       option.setDescription(QString::fromLatin1(qt.description));
     } else {
@@ -67,15 +108,16 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::FIL
     parser.addOption(option);
   }
 
-  const QString program = QStringLiteral("retrax");
-  if (!parser.parse(arguments)) {
-    write(err, program + QStringLiteral(": ") + parser.errorText() + QStringLiteral(" See 'retrax --help'.\n"));
+  const auto refuse = [err](const QString& why) {
+    write(err, QStringLiteral("retrax: ") + why + QStringLiteral(" See 'retrax --help'.\n"));
     return 2;
+  };
+  if (!parser.parse(arguments)) return refuse(parser.errorText());
+  if (const QString dropped = valueQtWouldDrop(arguments); !dropped.isEmpty()) {
+    return refuse(QStringLiteral("Give the value of -%1 as the next argument, not after '='.").arg(dropped));
   }
   if (!parser.positionalArguments().isEmpty()) {
-    write(err, program + QStringLiteral(": unexpected argument '") + parser.positionalArguments().constFirst() +
-                   QStringLiteral("'. See 'retrax --help'.\n"));
-    return 2;
+    return refuse(QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst()));
   }
   if (parser.isSet(help)) {
     // The help text names the program from the application object's arguments; a plain one needs no display.

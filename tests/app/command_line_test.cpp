@@ -47,8 +47,8 @@ TEST(CommandLine, QtAndNoOptionsStartTheGame) {
       {},
       {"-platform", "offscreen"},
       {"--platform", "xcb", "-display", ":7"},
-      {"-platform=wayland"},
       {"-style=Fusion", "-reverse", "-qwindowtitle", "two words"},
+      {"-qwindowtitle", "-platform=x", "--stylesheet=game.qss"},
       {"-geometry", "800x600+0+0", "-name", "retrax", "-widgetcount"},
   };
   for (const auto& args : cases) {
@@ -89,7 +89,12 @@ TEST(CommandLine, BadArgumentsAreOneLineAndStatusTwo) {
       {{"-x"}, "retrax: Unknown option 'x'. See 'retrax --help'.\n"},
       {{"-platform", "xcb", "--fullscreen"}, "retrax: Unknown option 'fullscreen'. See 'retrax --help'.\n"},
       {{"-display"}, "retrax: Missing value after '-display'. See 'retrax --help'.\n"},
-      {{"figure.txt"}, "retrax: unexpected argument 'figure.txt'. See 'retrax --help'.\n"},
+      {{"figure.txt"}, "retrax: Unexpected argument 'figure.txt'. See 'retrax --help'.\n"},
+      // Qt reads these values only from the next argument and would drop them without a word.
+      {{"-platform=wayland"},
+       "retrax: Give the value of -platform as the next argument, not after '='. See 'retrax --help'.\n"},
+      {{"--display=:1"},
+       "retrax: Give the value of -display as the next argument, not after '='. See 'retrax --help'.\n"},
       {{"--version", "--bogus"}, "retrax: Unknown option 'bogus'. See 'retrax --help'.\n"},
   };
   for (const auto& [args, message] : cases) {
