@@ -37,6 +37,7 @@ constexpr QtOption kQtOptions[] = {
     {"qwindowicon", Value::Next, "icon", nullptr},
     {"icon", Value::Next, "icon", nullptr},
     {"name", Value::Next, "name", nullptr},
+    {"visual", Value::Next, "id", nullptr},
     {"session", Value::Next, "session", nullptr},
     {"style", Value::NextOrJoined, "style", nullptr},
     {"stylesheet", Value::NextOrJoined, "file", nullptr},
@@ -44,6 +45,8 @@ constexpr QtOption kQtOptions[] = {
     {"reverse", Value::None, nullptr, nullptr},
     {"widgetcount", Value::None, nullptr, nullptr},
     {"testability", Value::None, nullptr, nullptr},
+    {"nograb", Value::None, nullptr, nullptr},
+    {"dograb", Value::None, nullptr, nullptr},
 };
 
 const QtOption* findQtOption(QStringView name) {

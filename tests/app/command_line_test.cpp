@@ -49,7 +49,7 @@ TEST(CommandLine, QtAndNoOptionsStartTheGame) {
       {"--platform", "xcb", "-display", ":7"},
       {"-style=Fusion", "-reverse", "-qwindowtitle", "two words"},
       {"-qwindowtitle", "-platform=x", "--stylesheet=game.qss"},
-      {"-geometry", "800x600+0+0", "-name", "retrax", "-widgetcount"},
+      {"-geometry", "800x600+0+0", "-name", "retrax", "-widgetcount", "-nograb", "-visual", "0x21"},
   };
   for (const auto& args : cases) {
     const Outcome o = run(args);
