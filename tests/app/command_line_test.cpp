@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
