@@ -36,7 +36,7 @@ void reportMissingFacesOnce() {
 CRETRAXView::CRETRAXView(SoundPlayer& sounds, QWidget* parent)
     : QWidget(parent),
       sounds_(sounds),
-      random_(static_cast<uint32_t>(std::time(nullptr))),
+      random_(static_cast<uint64_t>(std::time(nullptr))),
       surface_([this](const QRegion& r) { showFramebuffer(r); }),
       game_(*this, random_, [] { return static_cast<int64_t>(std::time(nullptr)); }) {
   // Every pixel comes from the framebuffer, so Qt need not erase first.
@@ -175,7 +175,13 @@ bool CRETRAXView::event(QEvent* e) {
 
 void CRETRAXView::keyPressEvent(QKeyEvent* e) {
   // Auto-repeat is a press, as it is for the game's original platform.
-  game_.keyDown(translateKey(e->key(), e->modifiers()));
+  const int32_t code = translateKey(e->key(), e->modifiers(), e->nativeVirtualKey());
+  if (e->modifiers().testFlag(Qt::AltModifier)) {
+    // The system's key: left to the window (menus, Alt+F4), never the game's.
+    e->ignore();
+    return;
+  }
+  game_.keyDown(code);
   e->accept();
 }
 

@@ -62,7 +62,7 @@ class CRETRAXView : public QWidget, public Presenter {
   void blit(QPainter& painter, const QRegion& deviceRegion);
 
   SoundPlayer& sounds_;
-  CRand random_;
+  PcgRandom random_;
   Surface surface_;
   GdiResources res_;
   Game game_;
