@@ -22,6 +22,9 @@ namespace retrax {
 namespace {
 
 constexpr int kRoundTimerMs = 2000;
+// How long a blocking sound waits for the compositor to show the frame before it: several frames of a busy
+// compositor, yet short enough that a window the compositor does not draw only delays the first sound.
+constexpr int kFrameShownTimeoutMs = 200;
 
 // Tells once per run which mapped face is missing, so a changed look is explained.
 void reportMissingFacesOnce() {
@@ -38,7 +41,8 @@ CRETRAXView::CRETRAXView(SoundPlayer& sounds, QWidget* parent)
       sounds_(sounds),
       random_(static_cast<uint64_t>(std::time(nullptr))),
       surface_([this](const QRegion& r) { showFramebuffer(r); }),
-      game_(*this, random_, [] { return static_cast<int64_t>(std::time(nullptr)); }) {
+      game_(*this, random_, [] { return static_cast<int64_t>(std::time(nullptr)); }),
+      wayland_(WaylandPresentation::create()) {
   // Every pixel comes from the framebuffer, so Qt need not erase first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -121,6 +125,7 @@ void CRETRAXView::showFramebuffer(const QRegion& deviceRegion) {
   showingFramebuffer_ = true;
   repaint(toLogical(region, devicePixelRatioF()));
   showingFramebuffer_ = false;
+  if (wayland_) wayland_->send();
 }
 
 void CRETRAXView::paintEvent(QPaintEvent* e) {
@@ -241,7 +246,11 @@ void CRETRAXView::paintScoresScreen() {
 
 void CRETRAXView::playSoundAsync(SoundId id) { sounds_.playAsync(id); }
 
-void CRETRAXView::playSoundSync(SoundId id) { sounds_.playSync(id); }
+void CRETRAXView::playSoundSync(SoundId id) {
+  // What was drawn before a blocking sound is on screen before the sound starts.
+  if (wayland_ && window()->windowHandle()) wayland_->waitUntilShown(window()->windowHandle(), kFrameShownTimeoutMs);
+  sounds_.playSync(id);
+}
 
 bool CRETRAXView::startRoundTimer() {
   roundTimer_.start(kRoundTimerMs, this);

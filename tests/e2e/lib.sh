@@ -461,3 +461,94 @@ bursts() {
       if (on >= 0) print on, end - on + 1
     }'
 }
+
+# ---- Wayland: weston nested on the X server --------------------------------------------------------------
+FRAME_POLLER=${FRAME_POLLER:-$E2E_ROOT/build/tests/e2e/frame_poller}
+# The compositor runs in a window covering the X screen (its x11 backend; the headless backend with a
+# screenshot client spins at full CPU). Its output is that window, so the X screenshots, pixel helpers and
+# xdotool input above work unchanged; only where the game's view lies is found from the screen.
+
+# e2e_start_wayland [SCALE]: weston on the X display started by e2e_start_x, with the desktop shell (no
+# panel, no animations, no idle blanking), output scale SCALE (default 1). Exports WAYLAND_DISPLAY and a
+# private XDG_RUNTIME_DIR; sets WESTON_WIN.
+e2e_start_wayland() {
+  local scale=${1:-1}
+  export XDG_RUNTIME_DIR=$E2E_WORK/wayland-runtime
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  cat >"$E2E_WORK/weston.ini" <<INI
+[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff203040
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+[input-method]
+path=/bin/true
+INI
+  weston --backend=x11-backend.so --use-pixman --width="$SCREEN_W" --height="$SCREEN_H" --scale="$scale" \
+    --socket=retrax-e2e --config="$E2E_WORK/weston.ini" >/dev/null 2>"$E2E_WORK/weston.log" &
+  E2E_PIDS+=($!)
+  export WAYLAND_DISPLAY=retrax-e2e
+  poll 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || { log "weston did not start"; cat "$E2E_WORK/weston.log" >&2; return 1; }
+  find_weston() { WESTON_WIN=$(xdotool search --class weston 2>/dev/null | head -1) && [[ -n $WESTON_WIN ]]; }
+  poll 10 find_weston || { log "no weston window"; return 1; }
+}
+
+# e2e_start_game_wayland [ARGS]: the program on Qt's Wayland platform in that compositor. Input goes to the
+# compositor's window, so GAME_WIN is that window; the program is known to be up once the compositor shows
+# its Home page (locate_view_wayland).
+e2e_start_game_wayland() {
+  GAME_EXIT=
+  QT_QPA_PLATFORM=wayland "$E2E_BIN" "$@" >"$E2E_WORK/game.out" 2>"$E2E_WORK/game.err" &
+  GAME_PID=$!
+  E2E_PIDS+=("$GAME_PID")
+  GAME_START_MS=$(now_ms)
+  GAME_WIN=$WESTON_WIN
+  focus_game
+}
+
+# locate_view_wayland NAME: on a Home page shot, finds the game view (black, under the window's title and menu
+# bars, inside its frame) from the screen alone and sets VIEW_X VIEW_Y VIEW_W VIEW_H and the layout.
+locate_view_wayland() {
+  local name=$1 x=$((SCREEN_W - 150)) y top=-1 bottom=-1 left=-1 right=-1
+  for ((y = 0; y < SCREEN_H; y++)); do
+    [[ $(pixel "$name" "$x" "$y") == "0 0 0" ]] && { top=$y; break; }
+  done
+  ((top >= 0)) || return 1
+  for ((y = SCREEN_H - 1; y > top; y--)); do
+    [[ $(pixel "$name" "$x" "$y") == "0 0 0" ]] && { bottom=$y; break; }
+  done
+  for ((x = 0; x < SCREEN_W; x++)); do
+    [[ $(pixel "$name" "$x" $((top + 2))) == "0 0 0" ]] && { left=$x; break; }
+  done
+  for ((x = SCREEN_W - 1; x > left; x--)); do
+    [[ $(pixel "$name" "$x" $((top + 2))) == "0 0 0" ]] && { right=$x; break; }
+  done
+  ((bottom > top && left >= 0 && right > left)) || return 1
+  VIEW_X=$left VIEW_Y=$top VIEW_W=$((right - left + 1)) VIEW_H=$((bottom - top + 1))
+  layout_for "$VIEW_W" "$VIEW_H"
+}
+
+# watch_frames SECONDS: starts the frame poller on the Play screen's middle column below the count box, where
+# a new figure is drawn; its lines ("t_ms black white red" at every change) go to frames.txt.
+watch_frames() {
+  local l=$((IN_L + (IW * 3) / 10)) r=$((IN_L + (IW * 7) / 10)) top=$((IN_T + 4 * CB_H + 2))
+  FRAMES_FILE=$E2E_WORK/frames.txt
+  "$FRAME_POLLER" watch $((VIEW_X + l)) $((VIEW_Y + top)) $((r - l)) $((VIEW_H - top)) "$1" >"$FRAMES_FILE" &
+  FRAMES_PID=$!
+  E2E_PIDS+=("$FRAMES_PID")
+}
+
+# figure_strokes: how many distinct strokes the figure on the screen has now; figure_trail: a way to retrace
+# them all once from the dot, as directions (empty when there is none). Both after red_dot.
+figure_area() {
+  local l=$((IN_L + (IW * 3) / 10)) r=$((IN_L + (IW * 7) / 10)) top=$((IN_T + 4 * CB_H + 2))
+  echo $((VIEW_X + l)) $((VIEW_Y + top)) $((r - l)) $((VIEW_H - top)) $((VIEW_X + DOT_X)) $((VIEW_Y + DOT_Y)) "$U"
+}
+figure_strokes() { "$FRAME_POLLER" segments $(figure_area); }
+figure_trail() { "$FRAME_POLLER" trail $(figure_area); }
