@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QTimerEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -59,10 +60,8 @@ QSize CRETRAXView::deviceSize() const {
   return QSize(static_cast<int>(std::lround(width() * dpr)), static_cast<int>(std::lround(height() * dpr)));
 }
 
-Rect CRETRAXView::clientRect() const {
-  const QSize s = deviceSize();
-  return Rect{0, 0, s.width(), s.height()};
-}
+// The game lays out in logical pixels; the surface renders them at the screen's device resolution.
+Rect CRETRAXView::clientRect() const { return Rect{0, 0, width(), height()}; }
 
 PaintContext CRETRAXView::context() {
   return PaintContext{surface_, game_.state(), game_.layout(), res_, [this](SoundId id) { playSoundSync(id); }};
@@ -134,6 +133,7 @@ void CRETRAXView::paintEvent(QPaintEvent* e) {
   const bool ownFlush = showingFramebuffer_ || (!pendingBlit_.isEmpty() && (asked - pendingBlit_).isEmpty());
   if (!ownFlush) {
     // The platform asks (show, resize, exposure): the game repaints into the framebuffer, shown below.
+    surface_.setScale(devicePixelRatioF());
     surface_.resize(deviceSize());
     surface_.setHoldFlushes(true);
     game_.paint(clientRect());
@@ -160,6 +160,7 @@ void CRETRAXView::paintEvent(QPaintEvent* e) {
 }
 
 void CRETRAXView::resizeEvent(QResizeEvent* e) {
+  surface_.setScale(devicePixelRatioF());
   surface_.resize(deviceSize());
   QWidget::resizeEvent(e);
 }
@@ -192,9 +193,16 @@ void CRETRAXView::keyPressEvent(QKeyEvent* e) {
 
 void CRETRAXView::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
+  // The logical pixel whose device pixels hold the one clicked, as the surface maps them.
   const qreal dpr = devicePixelRatioF();
-  const QPointF p = e->position() * dpr;
-  game_.leftButtonDown(static_cast<int32_t>(std::floor(p.x())), static_cast<int32_t>(std::floor(p.y())));
+  auto logical = [&](qreal position) {
+    const double device = std::floor(position * dpr + 1e-3);
+    auto x = static_cast<int32_t>(std::clamp(std::floor(device / dpr), -1e9, 1e9));
+    while (surface_.toDevice(x + 1) <= device) ++x;
+    while (surface_.toDevice(x) > device) --x;
+    return x;
+  };
+  game_.leftButtonDown(logical(e->position().x()), logical(e->position().y()));
   e->accept();
 }
 

@@ -2,6 +2,8 @@
 // and the names dialog as a click on the game opens it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -198,8 +200,9 @@ TEST_F(GameFrameTest, ExitAndAltF4CloseTheWindow) {
   EXPECT_FALSE(frame_->isVisible());
 }
 
-// A click on the Home page opens the dialog where the view's client size says; Enter takes the edited names
-// and the title follows, Escape changes nothing, emptied names are taken as they are.
+// A click on the Home page opens the dialog where the view's client size says, kept inside the screen's
+// available area that the window fills; Enter takes the edited names and the title follows, Escape changes
+// nothing, emptied names are taken as they are.
 TEST_F(GameFrameTest, ClickOnHomePageEditsTheNames) {
   const QPoint somewhere(view()->width() / 2, view()->height() / 2);
   QRect dialogFrame;
@@ -217,7 +220,10 @@ TEST_F(GameFrameTest, ClickOnHomePageEditsTheNames) {
   EXPECT_TRUE(frame_->windowTitle().endsWith(QString::fromUtf8("Active Player:  Zoë 李")));
   const Rect client = view()->game().layout().clientRect;
   EXPECT_EQ(dialogFrame.x() + dialogFrame.width(), client.right);
-  EXPECT_EQ(dialogFrame.y() + dialogFrame.height(), client.bottom + 40);
+  const QRect available = view()->screen()->availableGeometry();
+  EXPECT_EQ(dialogFrame.y() + dialogFrame.height(),
+            std::min(client.bottom + 40, available.y() + available.height()));
+  EXPECT_TRUE(available.contains(dialogFrame));
 
   whenModal([&](QWidget* dialog) {
     dialog->findChild<QLineEdit*>(QStringLiteral("editNameB"))->setText(QStringLiteral("changed"));
