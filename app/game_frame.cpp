@@ -123,6 +123,8 @@ void CGameFrame::onCommand(int32_t id) {
     case cmd::AppAbout: {
       CAboutBox about(this);
       about.exec();
+      // The focus comes back to the main window also where no window manager gives it back.
+      activateWindow();
       return;
     }
     case cmd::DifficultyEasy:

@@ -232,7 +232,11 @@ bool runPlayerNamesDialog(QWidget* owner, std::string& nameA, std::string& nameB
                           int32_t clientHeight) {
   CPlayerNamesDlg dialog(QString::fromStdString(nameA), QString::fromStdString(nameB), clientWidth, clientHeight,
                          owner ? owner->window() : nullptr);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  const int result = dialog.exec();
+  // Without a window manager X hands the focus to the root window when the dialog goes: the main window
+  // would stay inactive, and its menu keys and accelerators dead, until the player clicks.
+  if (owner) owner->window()->activateWindow();
+  if (result != QDialog::Accepted) return false;
   nameA = dialog.nameA().toStdString();
   nameB = dialog.nameB().toStdString();
   return true;
