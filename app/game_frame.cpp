@@ -64,8 +64,10 @@ void CGameFrame::createMenu() {
                                   {"P&rint Setup...", cmd::FilePrintSetup},
                                   {nullptr, 0},
                                   {"E&xit", cmd::AppExit}});
-  // The menu opens with its separator drawn, as laid out, instead of folding it away.
+  // The menu opens with its separator drawn, as laid out, instead of folding it away; and below the menu's
+  // frame, which Qt's style paints over the first item's top rows, where a separator's line is.
   file->setSeparatorsCollapsible(false);
+  file->setContentsMargins(0, 2, 0, 0);
   // Shown beside the item only: the accelerator table below is what acts on Ctrl+P.
   for (QAction* action : file->actions()) {
     if (action->data().toInt() == cmd::FilePrint) {
