@@ -193,7 +193,9 @@ void CRETRAXView::keyPressEvent(QKeyEvent* e) {
 
 void CRETRAXView::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
-  // The logical pixel whose device pixels hold the one clicked, as the surface maps them.
+  // The logical pixel whose device pixels hold the one clicked, as the surface maps them. Qt rounds a
+  // widget's event position to whole logical pixels; the window's position of the event is exact.
+  const QPointF exact = e->scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
   const qreal dpr = devicePixelRatioF();
   auto logical = [&](qreal position) {
     const double device = std::floor(position * dpr + 1e-3);
@@ -202,7 +204,7 @@ void CRETRAXView::mousePressEvent(QMouseEvent* e) {
     while (surface_.toDevice(x) > device) --x;
     return x;
   };
-  game_.leftButtonDown(logical(e->position().x()), logical(e->position().y()));
+  game_.leftButtonDown(logical(exact.x()), logical(exact.y()));
   e->accept();
 }
 

@@ -231,9 +231,13 @@ pointer_to() {
   [[ $X == "$1" && $Y == "$2" ]] || xdotool mousemove --sync "$1" "$2"
 }
 
+# Device pixels per logical pixel of the program (QT_SCALE_FACTOR); client points below are logical, each
+# taken at the first device pixel that shows it.
+E2E_SCALE=${E2E_SCALE:-1}
+
 # click X Y: a left click at a client point of the game view.
 click() {
-  click_screen "$((VIEW_X + $1))" "$((VIEW_Y + $2))"
+  click_screen "$((VIEW_X + $1 * E2E_SCALE))" "$((VIEW_Y + $2 * E2E_SCALE))"
 }
 
 # click_screen X Y: a left click at a screen point.
@@ -272,15 +276,15 @@ pixel() {
 }
 
 # vpixel NAME X Y: the same at a client point of the view.
-vpixel() { pixel "$1" $((VIEW_X + $2)) $((VIEW_Y + $3)); }
+vpixel() { pixel "$1" $((VIEW_X + $2 * E2E_SCALE)) $((VIEW_Y + $3 * E2E_SCALE)); }
 
 # count_colour NAME L T R B "R G B": how many pixels of that colour the half-open client rectangle holds.
 count_colour() {
   local name=$1 l=$2 t=$3 r=$4 b=$5 rgb=$6
-  local w=$((r - l)) h=$((b - t))
+  local s=$E2E_SCALE w=$(((r - l) * E2E_SCALE)) h=$(((b - t) * E2E_SCALE))
   ((w > 0 && h > 0)) || { echo 0; return; }
-  convert "$E2E_WORK/$name.ppm" -crop "${w}x${h}+$((VIEW_X + l))+$((VIEW_Y + t))" +repage -depth 8 \
-    -format %c histogram:info:- | awk -v want="(${rgb// /,})" '$2 == want { n += $1 } END { print n + 0 }'
+  convert "$E2E_WORK/$name.ppm" -crop "${w}x${h}+$((VIEW_X + l * s))+$((VIEW_Y + t * s))" +repage -depth 8 \
+    -format %c histogram:info:- | awk -v want="(${rgb// /,})" -v s="$s" '$2 == want { n += $1 } END { print int((n + 0) / (s * s)) }'
 }
 
 # fraction_at_least NAME L T R B "R G B" PERCENT: at least PERCENT of the rectangle has that colour.
@@ -292,7 +296,8 @@ fraction_at_least() {
 
 # region_digest NAME L T R B: a digest of a client rectangle's pixels, to compare two shots.
 region_digest() {
-  convert "$E2E_WORK/$1.ppm" -crop "$(($4 - $2))x$(($5 - $3))+$((VIEW_X + $2))+$((VIEW_Y + $3))" +repage \
+  local s=$E2E_SCALE
+  convert "$E2E_WORK/$1.ppm" -crop "$((($4 - $2) * s))x$((($5 - $3) * s))+$((VIEW_X + $2 * s))+$((VIEW_Y + $3 * s))" +repage \
     -depth 8 rgb:- | md5sum | cut -d' ' -f1
 }
 
@@ -309,7 +314,8 @@ window_geometry() {
 }
 
 # locate_view NAME: on a Home page shot, finds the game view (the black area under the menu bar) and sets
-# VIEW_X VIEW_Y VIEW_W VIEW_H: the view fills the window's width and reaches its bottom edge.
+# VIEW_X VIEW_Y (its screen position) and VIEW_W VIEW_H (its client size, logical pixels): the view fills
+# the window's width and reaches its bottom edge.
 locate_view() {
   local name=$1 y
   window_geometry "$GAME_WIN" || return 1
@@ -320,8 +326,8 @@ locate_view() {
   ((y < WIN_Y + WIN_H)) || return 1
   VIEW_X=$WIN_X
   VIEW_Y=$y
-  VIEW_W=$WIN_W
-  VIEW_H=$((WIN_Y + WIN_H - y))
+  VIEW_W=$((WIN_W / E2E_SCALE))
+  VIEW_H=$(((WIN_Y + WIN_H - y) / E2E_SCALE))
   layout_for "$VIEW_W" "$VIEW_H"
 }
 
@@ -400,13 +406,14 @@ is_play() {
 # red_dot NAME: finds the 3x3 red dot in the figure area (below the count box); sets DOT_X DOT_Y (its centre,
 # client pixels). Fails unless exactly one such square is there.
 red_dot() {
-  local s=$1
+  local s=$1 k=$E2E_SCALE
   local top=$((IN_T + 4 * CB_H + 2))
   local l=$((IN_L + (IW * 3) / 10)) r=$((IN_L + (IW * 7) / 10))
   local found
-  found=$(convert "$E2E_WORK/$s.ppm" -crop "$((r - l))x$((VIEW_H - top))+$((VIEW_X + l))+$((VIEW_Y + top))" +repage \
-    -depth 8 -fill black +opaque '#FF0000' -transparent black sparse-color:- | tr ' ' '\n' |
-    awk -F, 'NF >= 2 { n++; sx += $1; sy += $2 } END { if (n == 9) printf "%d %d\n", sx / 9, sy / 9; else print "n=" n }')
+  found=$(convert "$E2E_WORK/$s.ppm" -crop "$(((r - l) * k))x$(((VIEW_H - top) * k))+$((VIEW_X + l * k))+$((VIEW_Y + top * k))" \
+    +repage -depth 8 -fill black +opaque '#FF0000' -transparent black sparse-color:- | tr ' ' '\n' |
+    awk -F, -v k="$k" 'NF >= 2 { n++; sx += int($1 / k); sy += int($2 / k) }
+      END { if (n == 9 * k * k) printf "%d %d\n", sx / n, sy / n; else print "n=" n }')
   [[ $found != n=* ]] || return 1
   read -r DOT_X DOT_Y <<<"$found"
   DOT_X=$((DOT_X + l))
