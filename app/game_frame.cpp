@@ -6,6 +6,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
 
 #include "about_box.h"
 #include "app_icon.h"
@@ -143,8 +146,16 @@ void CGameFrame::onCommand(int32_t id) {
 
 void CGameFrame::showOnScreen() {
   // Without a window manager the maximise request is not honoured; the explicit geometry still covers the area.
-  if (const QScreen* where = screen()) setGeometry(where->availableGeometry());
+  const QScreen* where = screen();
+  if (where) setGeometry(where->availableGeometry());
   showMaximized();
+  // At a fractional scale the area's logical size is rounded (2560 / 1.5 = 1707, 1707 x 1.5 = 2561): the
+  // window is given the area's exact device size instead.
+  QPlatformWindow* native = windowHandle() ? windowHandle()->handle() : nullptr;
+  if (where && native && where->handle() && windowState().testFlag(Qt::WindowMaximized)) {
+    const QRect exact = where->handle()->availableGeometry();
+    if (native->geometry() != exact) native->setGeometry(exact);
+  }
   view_->setFocus();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game at two device pixels per logical pixel (QT_SCALE_FACTOR=2 on a 2560 x 1600 screen, no window
 # manager): the window covers the screen, strokes are one logical pixel wide, the dot is 3 x 3 logical
-# pixels, clicks land on the right side of a square's edge, and the names dialog stays on the screen.
+# pixels, clicks land on the right side of a square's edge, and the names dialog stays on the screen. Then
+# the window and clicks at 1.5.
 source "$(dirname "$0")/lib.sh"
 e2e_begin hidpi
 e2e_start_x 2560x1600
@@ -92,3 +93,45 @@ check "a click one device pixel further right misses it" eval '! click_device $(
 chord Alt f
 key x
 check "Alt+F, x ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+
+# ---- 1.5 device pixels per logical pixel -----------------------------------------------------------------
+# 2560 / 1.5 is no whole number of logical pixels: the window still covers the screen to the device pixel,
+# and a click on the first device pixel of a square (found by its colour) hits it, the one before misses.
+export QT_SCALE_FACTOR=1.5
+require "the program starts at 1.5" e2e_start_game
+window_geometry "$GAME_WIN"
+check "the window covers the screen exactly at 1.5 (${WIN_W}x${WIN_H})" \
+  test "$WIN_X,$WIN_Y,$WIN_W,$WIN_H" = "0,0,$SCREEN_W,$SCREEN_H"
+key End
+# The keypad's bounding box on the screen: the top left square is 7.
+keypad_box() {
+  shot play15 || return 1
+  local box
+  box=$(convert "$E2E_WORK/play15.ppm" -crop "$((SCREEN_W / 2))x$((SCREEN_H / 4))+$((SCREEN_W / 2))+$((SCREEN_H * 3 / 4))" \
+    +repage -fill black +opaque '#00C9FF' -format '%@' info:) || return 1
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  ((BASH_REMATCH[1] > 20)) || return 1
+  KP_LEFT=$((SCREEN_W / 2 + BASH_REMATCH[3])) KP_TOP=$((SCREEN_H * 3 / 4 + BASH_REMATCH[4]))
+}
+# The dot is drawn last: the figure is complete.
+dot15() {
+  local box
+  box=$(convert "$E2E_WORK/play15.ppm" -crop "$((SCREEN_W / 3))x$((SCREEN_H / 2))+$((SCREEN_W / 3))+$((SCREEN_H / 4))" \
+    +repage -fill black +opaque '#FF0000' -format '%@' info:) && [[ $box != 0x0* ]]
+}
+require "the Play screen's keypad and dot show" poll 10 eval 'keypad_box && dot15'
+log "keypad from device pixel ($KP_LEFT,$KP_TOP)"
+count15() { import -silent -window root -crop "$((SCREEN_W / 4))x$((SCREEN_H / 8))+$((SCREEN_W * 3 / 8))+0" -depth 8 rgb:- | md5sum; }
+click_at() {
+  local before
+  before=$(count15)
+  click_screen "$1" "$2"
+  sleep 0.4
+  [[ $(count15) != "$before" ]]
+}
+check "one device pixel left of square 7 misses it" eval '! click_at $((KP_LEFT - 1)) $((KP_TOP + 8))'
+check "its first device pixel column hits it" click_at "$KP_LEFT" $((KP_TOP + 8))
+check "one device pixel above square 7 misses it" eval '! click_at $((KP_LEFT + 8)) $((KP_TOP - 1))'
+check "its first device pixel row hits it" click_at $((KP_LEFT + 8)) "$KP_TOP"
+chord Alt F4
+check "Alt+F4 ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
