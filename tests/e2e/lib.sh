@@ -542,10 +542,12 @@ locate_view_wayland() {
 }
 
 # watch_frames SECONDS: starts the frame poller on the Play screen's middle column below the count box, where
-# a new figure is drawn; its lines ("t_ms black white red" at every change) go to frames.txt.
+# a new figure is drawn; its lines ("t_ms black white red" at every change) go to FRAMES_FILE, and
+# FRAMES_AREA is the number of pixels it watches.
 watch_frames() {
   local l=$((IN_L + (IW * 3) / 10)) r=$((IN_L + (IW * 7) / 10)) top=$((IN_T + 4 * CB_H + 2))
   FRAMES_FILE=$E2E_WORK/frames.txt
+  FRAMES_AREA=$(((r - l) * (VIEW_H - top)))
   "$FRAME_POLLER" watch $((VIEW_X + l)) $((VIEW_Y + top)) $((r - l)) $((VIEW_H - top)) "$1" >"$FRAMES_FILE" &
   FRAMES_PID=$!
   E2E_PIDS+=("$FRAMES_PID")

@@ -25,8 +25,7 @@ check "fifteen stroke sounds (${#sounds[@]})" test "${#sounds[@]}" = 15
 strokes=$(figure_strokes)
 # The frames of the Play screen before the dot: the first holds strokes 0 and 1 (stroke 0 has no sound of its
 # own), then each new stroke one frame more. A stroke laid over an older one changes no pixel.
-area=$(awk 'NR == 1 { next } { print $3 + $2 + $4; exit }' "$FRAMES_FILE")
-mapfile -t blacks < <(awk -v area="$area" '$3 * 2 > area && $4 == 0 { print $2 }' "$FRAMES_FILE")
+mapfile -t blacks < <(awk -v area="$FRAMES_AREA" '$3 * 2 > area && $4 == 0 { print $2 }' "$FRAMES_FILE")
 log "figure of $strokes distinct strokes; black pixels of each frame shown: ${blacks[*]}"
 growing() {
   local i
@@ -35,7 +34,7 @@ growing() {
 check "each frame adds to the figure" growing
 check "every stroke is shown on a frame of its own ($((${#blacks[@]})) frames for $strokes strokes)" \
   test "${#blacks[@]}" = $((strokes - 1))
-intervals=$(awk -v area="$area" '$3 * 2 > area && $4 == 0 { if (n++) printf "%d ", $1 - t; t = $1 }' "$FRAMES_FILE")
+intervals=$(awk -v area="$FRAMES_AREA" '$3 * 2 > area && $4 == 0 { if (n++) printf "%d ", $1 - t; t = $1 }' "$FRAMES_FILE")
 log "ms between stroke frames: $intervals"
 
 # ---- the round won with the keypad ---------------------------------------------------------------------
@@ -45,6 +44,7 @@ for round in 1 2 3 4 5; do
   shot start
   red_dot start || break
   points_before=$(points_digest start)
+  round_before=$(region_digest start $CB_ROUND)
   read -r -a trail <<<"$(figure_trail)"
   log "round $round: retracing ${#trail[@]} strokes: ${trail[*]}"
   if ((${#trail[@]} > 0)); then
@@ -60,7 +60,7 @@ for round in 1 2 3 4 5; do
   fi
   # A figure whose strokes overlap may not be retraced from the screen alone: the next round.
   key End
-  next_figure() { shot start && is_play start && red_dot start && [[ $(points_digest start) == "$points_before" ]]; }
+  next_figure() { shot start && is_play start && red_dot start && [[ $(region_digest start $CB_ROUND) != "$round_before" ]]; }
   poll 10 next_figure || break
 done
 check "a round is won with the numeric keypad" test "$won" = 1
