@@ -22,8 +22,14 @@ Surface::~Surface() {
 void Surface::setScale(qreal scale) {
   if (!(scale > 0) || scale == scale_) return;
   scale_ = scale;
-  // What is known white was found in the old mapping.
-  knownWhite_ = QRegion();
+  // What was drawn at the old scale lies elsewhere at the new one (a window moved to another screen): a
+  // partial repaint must not leave any of it behind.
+  if (painter_.isActive()) painter_.end();
+  if (!image_.isNull()) {
+    image_.fill(Qt::white);
+    dirty_ = QRegion(image_.rect());
+    knownWhite_ = QRegion(image_.rect());
+  }
 }
 
 int Surface::toDevice(int32_t logical) const {

@@ -181,13 +181,12 @@ bool CRETRAXView::event(QEvent* e) {
 
 void CRETRAXView::keyPressEvent(QKeyEvent* e) {
   // Auto-repeat is a press, as it is for the game's original platform.
-  const int32_t code = translateKey(e->key(), e->modifiers(), e->nativeVirtualKey());
   if (e->modifiers().testFlag(Qt::AltModifier)) {
     // The system's key: left to the window (menus, Alt+F4), never the game's.
     e->ignore();
     return;
   }
-  game_.keyDown(code);
+  game_.keyDown(translateKey(e->key(), e->modifiers(), e->nativeVirtualKey()));
   e->accept();
 }
 
@@ -198,8 +197,8 @@ void CRETRAXView::mousePressEvent(QMouseEvent* e) {
   const QPointF exact = e->scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
   const qreal dpr = devicePixelRatioF();
   auto logical = [&](qreal position) {
-    const double device = std::floor(position * dpr + 1e-3);
-    auto x = static_cast<int32_t>(std::clamp(std::floor(device / dpr), -1e9, 1e9));
+    const double device = std::clamp(std::floor(position * dpr + 1e-3), -1e8, 1e8);
+    auto x = static_cast<int32_t>(std::floor(device / dpr));
     while (surface_.toDevice(x + 1) <= device) ++x;
     while (surface_.toDevice(x) > device) --x;
     return x;

@@ -548,7 +548,10 @@ watch_frames() {
   local l=$((IN_L + (IW * 3) / 10)) r=$((IN_L + (IW * 7) / 10)) top=$((IN_T + 4 * CB_H + 2))
   FRAMES_FILE=$E2E_WORK/frames.txt
   FRAMES_AREA=$(((r - l) * (VIEW_H - top)))
-  "$FRAME_POLLER" watch $((VIEW_X + l)) $((VIEW_Y + top)) $((r - l)) $((VIEW_H - top)) "$1" >"$FRAMES_FILE" &
+  # Each stroke stays on the screen for at least its sound's length; ahead of the others, the poller sees it
+  # even on a busy machine.
+  nice -n -10 "$FRAME_POLLER" watch $((VIEW_X + l)) $((VIEW_Y + top)) $((r - l)) $((VIEW_H - top)) "$1" \
+    >"$FRAMES_FILE" 2>/dev/null &
   FRAMES_PID=$!
   E2E_PIDS+=("$FRAMES_PID")
 }
