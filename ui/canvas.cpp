@@ -553,14 +553,17 @@ void Canvas::scaledLine(Point from, int64_t dx, int64_t dy, int64_t steps) {
                pen_);
     return;
   }
-  // Bresenham, end point excluded, as at scale 1; a line far past the image is cut to it first.
+  // Bresenham, end point excluded, as at scale 1; a line far past the image is cut to it first. The blocks
+  // are drawn together and their bounding box is marked once: a region of single blocks costs far more.
+  static std::vector<QRect> blocks;
+  blocks.clear();
   int64_t px = from.x, py = from.y;
   int64_t err = (ax >= ay ? ax : ay) / 2;
   const int64_t limit = 4 * int64_t{bounds.width() + bounds.height()} + 16;
   for (int64_t i = 0; i < steps && i < limit * 4; ++i) {
     if (px >= bounds.left() && px <= bounds.right() && py >= bounds.top() && py <= bounds.bottom()) {
       const auto x = static_cast<int32_t>(px), y = static_cast<int32_t>(py);
-      fillDevice(surface_.toDevice(x, y, x + 1, y + 1), pen_);
+      blocks.push_back(surface_.toDevice(x, y, x + 1, y + 1));
     }
     if (ax >= ay) {
       px += sx;
@@ -578,6 +581,16 @@ void Canvas::scaledLine(Point from, int64_t dx, int64_t dy, int64_t steps) {
       }
     }
   }
+  if (blocks.empty()) return;
+  QPainter& p = surface_.painter();
+  QRect dirty;
+  for (const QRect& b : blocks) {
+    const QRect r = b & surface_.bounds();
+    if (r.isEmpty()) continue;
+    p.fillRect(r, pen_);
+    dirty |= r;
+  }
+  surface_.addDirty(dirty);
 }
 
 void Canvas::setPixel(int32_t x, int32_t y, QColor colour) {
