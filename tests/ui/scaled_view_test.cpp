@@ -87,10 +87,11 @@ TEST_F(ScaledView, LogicalLayoutRenderedAtDeviceResolution) {
   EXPECT_EQ(shown, view.surface().image());
 }
 
+#ifdef RETRAX_TEST_WHOLE_SCALE
 // Text is drawn from glyphs at device resolution, not blown up from logical pixels: at twice the density
 // the ink of "Trace Count" has edges inside the 2 x 2 squares of logical pixels.
 TEST_F(ScaledView, TextIsRenderedAtDeviceResolution) {
-  if (kScale != 2.0) GTEST_SKIP() << "a whole-number scale shows it";
+  ASSERT_EQ(kScale, 2.0);
   const Rect cell = view.game().layout().countLabelRect;
   int mixed = 0, inked = 0;
   for (int y = cell.top + 1; y < cell.bottom - 1; ++y) {
@@ -103,6 +104,7 @@ TEST_F(ScaledView, TextIsRenderedAtDeviceResolution) {
   EXPECT_GT(inked, 20);
   EXPECT_GT(mixed * 4, inked);
 }
+#endif
 
 // A click on the first device pixel of a keypad square, or the last of its right or bottom edge (which the
 // game counts as the square's), is on the square; one device pixel further out is not.
