@@ -475,11 +475,9 @@ FRAME_POLLER=${FRAME_POLLER:-$E2E_ROOT/build/tests/e2e/frame_poller}
 # screenshot client spins at full CPU). Its output is that window, so the X screenshots, pixel helpers and
 # xdotool input above work unchanged; only where the game's view lies is found from the screen.
 
-# e2e_start_wayland [SCALE]: weston on the X display started by e2e_start_x, with the desktop shell (no
-# panel, no animations, no idle blanking), output scale SCALE (default 1). Exports WAYLAND_DISPLAY and a
-# private XDG_RUNTIME_DIR; sets WESTON_WIN.
+# e2e_start_wayland: weston on the X display started by e2e_start_x, with the desktop shell (no panel, no
+# animations, no idle blanking). Exports WAYLAND_DISPLAY and a private XDG_RUNTIME_DIR; sets WESTON_WIN.
 e2e_start_wayland() {
-  local scale=${1:-1}
   export XDG_RUNTIME_DIR=$E2E_WORK/wayland-runtime
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
@@ -497,7 +495,7 @@ focus-animation=none
 [input-method]
 path=/bin/true
 INI
-  weston --backend=x11-backend.so --use-pixman --width="$SCREEN_W" --height="$SCREEN_H" --scale="$scale" \
+  weston --backend=x11-backend.so --use-pixman --width="$SCREEN_W" --height="$SCREEN_H" \
     --socket=retrax-e2e --config="$E2E_WORK/weston.ini" >/dev/null 2>"$E2E_WORK/weston.log" &
   E2E_PIDS+=($!)
   export WAYLAND_DISPLAY=retrax-e2e
