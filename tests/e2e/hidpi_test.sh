@@ -78,17 +78,33 @@ check "the dot is 36 device pixels, a 6 x 6 square ($reds)" test "$reds" = 36
 read -r l t r b <<<"${KPRECT[9]}"
 mid=$((VIEW_Y + t + b))
 count() { shot now && region_digest now $CB_VALUE; }
-click_device() {
+# hits SCREEN_X SCREEN_Y: a click there changes the count. A hit is waited for; a miss is given five times
+# as long as the slowest hit so far took to show (at least half a second) before it counts as a miss.
+HIT_MS=100
+hits() {
+  local before t0 shown
+  before=$(count)
+  t0=$(now_ms)
+  click_screen "$1" "$2"
+  changed() { [[ $(count) != "$before" ]]; }
+  if poll 5 changed; then
+    shown=$(($(now_ms) - t0))
+    ((shown > HIT_MS)) && HIT_MS=$shown
+    return 0
+  fi
+  return 1
+}
+misses() {
   local before
   before=$(count)
-  click_screen "$((VIEW_X + $1))" "$mid"
-  sleep 0.4
-  [[ $(count) != "$before" ]]
+  click_screen "$1" "$2"
+  changed() { [[ $(count) != "$before" ]]; }
+  ! poll "$(awk -v ms="$HIT_MS" 'BEGIN { s = ms * 5 / 1000; print (s < 0.5 ? 0.5 : s) }')" changed
 }
-check "a click one device pixel left of square 9 misses it" eval '! click_device $((2 * l - 1))'
-check "a click on its first device pixel hits it" click_device $((2 * l))
-check "a click on the last device pixel of its right edge hits it" click_device $((2 * r + 1))
-check "a click one device pixel further right misses it" eval '! click_device $((2 * r + 2))'
+check "a click on the first device pixel of square 9 hits it" hits $((VIEW_X + 2 * l)) "$mid"
+check "a click one device pixel left of it misses it" misses $((VIEW_X + 2 * l - 1)) "$mid"
+check "a click on the last device pixel of its right edge hits it" hits $((VIEW_X + 2 * r + 1)) "$mid"
+check "a click one device pixel further right misses it" misses $((VIEW_X + 2 * r + 2)) "$mid"
 
 chord Alt f
 key x
@@ -121,17 +137,10 @@ dot15() {
 }
 require "the Play screen's keypad and dot show" poll 10 eval 'keypad_box && dot15'
 log "keypad from device pixel ($KP_LEFT,$KP_TOP)"
-count15() { import -silent -window root -crop "$((SCREEN_W / 4))x$((SCREEN_H / 8))+$((SCREEN_W * 3 / 8))+0" -depth 8 rgb:- | md5sum; }
-click_at() {
-  local before
-  before=$(count15)
-  click_screen "$1" "$2"
-  sleep 0.4
-  [[ $(count15) != "$before" ]]
-}
-check "one device pixel left of square 7 misses it" eval '! click_at $((KP_LEFT - 1)) $((KP_TOP + 8))'
-check "its first device pixel column hits it" click_at "$KP_LEFT" $((KP_TOP + 8))
-check "one device pixel above square 7 misses it" eval '! click_at $((KP_LEFT + 8)) $((KP_TOP - 1))'
-check "its first device pixel row hits it" click_at $((KP_LEFT + 8)) "$KP_TOP"
+count() { import -silent -window root -crop "$((SCREEN_W / 4))x$((SCREEN_H / 8))+$((SCREEN_W * 3 / 8))+0" -depth 8 rgb:- | md5sum; }
+check "its first device pixel column hits square 7" hits "$KP_LEFT" $((KP_TOP + 8))
+check "one device pixel left of it misses it" misses $((KP_LEFT - 1)) $((KP_TOP + 8))
+check "its first device pixel row hits it" hits $((KP_LEFT + 8)) "$KP_TOP"
+check "one device pixel above it misses it" misses $((KP_LEFT + 8)) $((KP_TOP - 1))
 chord Alt F4
 check "Alt+F4 ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'

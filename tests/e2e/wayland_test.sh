@@ -53,7 +53,7 @@ for round in 1 2 3 4 5; do
       sleep 0.05
     done
     points_up() { shot after && [[ $(points_digest after) != "$points_before" ]]; }
-    if poll 3 points_up; then
+    if poll 5 points_up; then
       won=1
       break
     fi
