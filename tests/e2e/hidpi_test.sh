@@ -129,10 +129,10 @@ keypad_box() {
   ((BASH_REMATCH[1] > 20)) || return 1
   KP_LEFT=$((SCREEN_W / 2 + BASH_REMATCH[3])) KP_TOP=$((SCREEN_H * 3 / 4 + BASH_REMATCH[4]))
 }
-# The dot is drawn last: the figure is complete.
+# The dot is drawn last: the figure is complete. The middle third below the count box holds the figure.
 dot15() {
   local box
-  box=$(convert "$E2E_WORK/play15.ppm" -crop "$((SCREEN_W / 3))x$((SCREEN_H / 2))+$((SCREEN_W / 3))+$((SCREEN_H / 4))" \
+  box=$(convert "$E2E_WORK/play15.ppm" -crop "$((SCREEN_W / 3))x$((SCREEN_H * 3 / 4))+$((SCREEN_W / 3))+$((SCREEN_H / 4))" \
     +repage -fill black +opaque '#FF0000' -format '%@' info:) && [[ $box != 0x0* ]]
 }
 require "the Play screen's keypad and dot show" poll 10 eval 'keypad_box && dot15'
