@@ -66,6 +66,16 @@ done
 check "a round is won with the numeric keypad" test "$won" = 1
 check "the erased figure leaves only the dot" eval '[[ $(figure_strokes) == 0 ]]'
 
+# With Num Lock off the keypad's 1 is its End key: it ends the round (the game, after the sixth).
+round_before=$(region_digest after $CB_ROUND)
+next_round() { shot next && is_play next && red_dot next && [[ $(region_digest next $CB_ROUND) != "$round_before" ]]; }
+require "the next round starts after the pause" poll 10 next_round
+require "Num Lock is off" set_numlock off
+round_before=$(region_digest next $CB_ROUND)
+key KP1
+round_over() { next_round || is_home next; }
+check "keypad End (Num Lock off) ends the round" poll 10 round_over
+
 chord Alt f
 key x
 check "Alt+F, x ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
