@@ -1,48 +1,78 @@
-// The About box: the icon, the name and version, and a notice.
+// The About box: the icon, the name and version, and a notice, placed from the template's dialog units.
 #include "about_box.h"
 
-#include <QGridLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
 #include "app_icon.h"
 #include "game/types.h"
+#include "ui/fonts.h"
 
 namespace retrax {
+
+namespace {
+
+// "MS Sans Serif" at 8 points has a 13-pixel cell on a 96-dpi screen.
+constexpr int kFontCellHeight = 13;
+
+// MulDiv: the product divided, rounded to the nearest.
+int mulDiv(int value, int numerator, int denominator) {
+  return (2 * value * numerator + denominator) / (2 * denominator);
+}
+
+}  // namespace
 
 CAboutBox::CAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("About RETRAX"));
   setModal(true);
+  const Font dialogFont("MS Sans Serif", kFontCellHeight);
+  setFont(dialogFont.qfont());
+  const QFontMetrics metrics(font());
+  const int alphabet =
+      metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  baseX_ = (alphabet / 26 + 1) / 2;
+  baseY_ = dialogFont.height();
+
+  auto place = [this](QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(dialogUnitsX(x), dialogUnitsY(y), dialogUnitsX(width), dialogUnitsY(height));
+  };
 
   auto* icon = new QLabel(this);
   icon->setObjectName(QStringLiteral("icon"));
   icon->setPixmap(appIcon().pixmap(32, 32));
+  icon->setGeometry(dialogUnitsX(11), dialogUnitsY(17), 32, 32);
 
   auto makeText = [this](const QString& text, const char* objectName) {
     auto* label = new QLabel(text, this);
     label->setObjectName(QLatin1String(objectName));
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
   };
   const QString version = QString::fromLatin1(kVersionLabel.data(), static_cast<qsizetype>(kVersionLabel.size()));
-  auto* name = makeText(QStringLiteral("RETRAX Version ") + version, "versionText");
-  auto* notice = makeText(QStringLiteral("A puzzle of retracing strokes. Free software under the MIT licence."),
-                          "noticeText");
+  place(makeText(QStringLiteral("RETRAX Version ") + version, "versionText"), 40, 10, 119, 8);
+  // The notice is a line of the template, 119 units wide; its text wraps there and may run on below.
+  QLabel* notice =
+      makeText(QStringLiteral("A puzzle of retracing strokes. Free software under the MIT licence."), "noticeText");
+  notice->setWordWrap(true);
+  const int noticeWidth = dialogUnitsX(119);
+  notice->setGeometry(dialogUnitsX(40), dialogUnitsY(25), noticeWidth,
+                      std::max(dialogUnitsY(8), notice->heightForWidth(noticeWidth)));
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("okButton"));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  place(ok, 178, 7, 50, 14);
 
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
-  grid->addWidget(name, 0, 1);
-  grid->addWidget(notice, 1, 1);
-  grid->addWidget(ok, 0, 2, Qt::AlignTop);
-  grid->setHorizontalSpacing(12);
-  grid->setSizeConstraint(QLayout::SetFixedSize);
+  setFixedSize(std::max(dialogUnitsX(235), notice->geometry().right() + 1),
+               std::max(dialogUnitsY(55), notice->geometry().bottom() + 1 + dialogUnitsY(4)));
   ok->setFocus();
 }
+
+int CAboutBox::dialogUnitsX(int units) const { return mulDiv(units, baseX_, 4); }
+int CAboutBox::dialogUnitsY(int units) const { return mulDiv(units, baseY_, 8); }
 
 }  // namespace retrax

@@ -6,6 +6,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
+#include <qpa/qplatformscreen.h>
+#include <qpa/qplatformwindow.h>
 
 #include "about_box.h"
 #include "app_icon.h"
@@ -64,8 +67,10 @@ void CGameFrame::createMenu() {
                                   {"P&rint Setup...", cmd::FilePrintSetup},
                                   {nullptr, 0},
                                   {"E&xit", cmd::AppExit}});
-  // The menu opens with its separator drawn, as laid out, instead of folding it away.
+  // The menu opens with its separator drawn, as laid out, instead of folding it away; and below the menu's
+  // frame, which Qt's style paints over the first item's top rows, where a separator's line is.
   file->setSeparatorsCollapsible(false);
+  file->setContentsMargins(0, 2, 0, 0);
   // Shown beside the item only: the accelerator table below is what acts on Ctrl+P.
   for (QAction* action : file->actions()) {
     if (action->data().toInt() == cmd::FilePrint) {
@@ -123,6 +128,8 @@ void CGameFrame::onCommand(int32_t id) {
     case cmd::AppAbout: {
       CAboutBox about(this);
       about.exec();
+      // The focus comes back to the main window also where no window manager gives it back.
+      activateWindow();
       return;
     }
     case cmd::DifficultyEasy:
@@ -139,8 +146,16 @@ void CGameFrame::onCommand(int32_t id) {
 
 void CGameFrame::showOnScreen() {
   // Without a window manager the maximise request is not honoured; the explicit geometry still covers the area.
-  if (const QScreen* where = screen()) setGeometry(where->availableGeometry());
+  const QScreen* where = screen();
+  if (where) setGeometry(where->availableGeometry());
   showMaximized();
+  // At a fractional scale the area's logical size is rounded (2560 / 1.5 = 1707, 1707 x 1.5 = 2561): the
+  // window is given the area's exact device size instead.
+  QPlatformWindow* native = windowHandle() ? windowHandle()->handle() : nullptr;
+  if (where && native && where->handle() && windowState().testFlag(Qt::WindowMaximized)) {
+    const QRect exact = where->handle()->availableGeometry();
+    if (native->geometry() != exact) native->setGeometry(exact);
+  }
   view_->setFocus();
 }
 

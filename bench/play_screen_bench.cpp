@@ -51,6 +51,35 @@ BENCHMARK(BM_PaintPlayScreen)
     ->Args({3840, 2160, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// The same at a high-DPI scale: a logical layout drawn at device resolution (1920 x 1080 at 2 is a 4K
+// framebuffer, to set beside the 3840 x 2160 figures at scale 1).
+void BM_PaintPlayScreenScaled(benchmark::State& st) {
+  const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
+  const qreal scale = static_cast<qreal>(st.range(2)) / 10;
+  NullPresenter presenter;
+  CRand random(7);
+  Game game(presenter, random, [] { return int64_t{0}; });
+  game.paint({0, 0, w, h});
+  game.mutableState().difficulty = Hardest;
+  game.startGame();
+  GdiResources res;
+  res.recreateLayoutFonts(h);
+  Surface surface([](const QRegion&) {});
+  surface.setScale(scale);
+  surface.resize(QSize(static_cast<int>(w * scale + 0.5), static_cast<int>(h * scale + 0.5)));
+  PaintContext ctx{surface, game.state(), game.layout(), res, [](SoundId) {}};
+  paintPlayScreen(ctx, false, false);
+  for (auto _ : st) {
+    paintPlayScreen(ctx, false, false);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PaintPlayScreenScaled)
+    ->ArgNames({"w", "h", "scale_x10"})
+    ->Args({1920, 1080, 20})
+    ->Args({2560, 1440, 15})
+    ->Unit(benchmark::kMicrosecond);
+
 struct ShownView {
   explicit ShownView(int w, int h) : view(sounds) {
     view.resize(w, h);

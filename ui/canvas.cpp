@@ -19,6 +19,36 @@ Surface::~Surface() {
   if (painter_.isActive()) painter_.end();
 }
 
+void Surface::setScale(qreal scale) {
+  if (!(scale > 0) || scale == scale_) return;
+  scale_ = scale;
+  // What was drawn at the old scale lies elsewhere at the new one (a window moved to another screen): a
+  // partial repaint must not leave any of it behind.
+  if (painter_.isActive()) painter_.end();
+  if (!image_.isNull()) {
+    image_.fill(Qt::white);
+    dirty_ = QRegion(image_.rect());
+    knownWhite_ = QRegion(image_.rect());
+  }
+}
+
+int Surface::toDevice(int32_t logical) const {
+  if (scale_ == 1.0) return logical;
+  // Wild coordinates stay wild without leaving int's range.
+  return static_cast<int>(std::clamp(std::floor(logical * scale_ + 0.5), -1e9, 1e9));
+}
+
+QRect Surface::toDevice(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+  const int l = toDevice(left), t = toDevice(top);
+  return QRect(l, t, toDevice(right) - l, toDevice(bottom) - t);
+}
+
+QRect Surface::logicalBounds() const {
+  if (scale_ == 1.0) return image_.rect();
+  return QRect(0, 0, static_cast<int>(std::ceil(image_.width() / scale_)),
+               static_cast<int>(std::ceil(image_.height() / scale_)));
+}
+
 void Surface::resize(const QSize& size) {
   if (size == image_.size()) return;
   if (painter_.isActive()) painter_.end();
@@ -91,6 +121,7 @@ struct TextLayout {
     QPoint offset;  // of the image's top left from the line's cell
   };
   QRgb renderedColour = 0;
+  qreal renderedScale = 1.0;
   std::vector<Rendered> rendered;
 };
 
@@ -147,18 +178,23 @@ QImage* scratchImage(const QSize& size) {
   return &image;
 }
 
-const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Font& font, QColor colour) {
-  if (layout.rendered.empty() || layout.renderedColour != colour.rgb()) {
+const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Font& font, QColor colour,
+                                         qreal scale) {
+  if (layout.rendered.empty() || layout.renderedColour != colour.rgb() || layout.renderedScale != scale) {
     layout.rendered.assign(layout.lines.size(), {});
     layout.renderedColour = colour.rgb();
+    layout.renderedScale = scale;
   }
   TextLayout::Rendered& r = layout.rendered[i];
   const QString& line = layout.lines[i];
   if (!r.image.isNull() || line.isEmpty()) return r;
   // Glyphs may reach past their advance and past the cell; leave them room, then keep only the ink.
+  // Laid out in logical pixels, rendered in device pixels: the room, the ink and the offset are in device
+  // pixels, the line's cell starting at (margin, margin).
   const int h = font.height();
-  const int margin = h;
-  const QRect room(0, 0, layout.widths[i] + 2 * margin, h + 2 * margin);
+  const int margin = static_cast<int>(std::ceil(h * scale));
+  const QRect room(0, 0, static_cast<int>(std::ceil(layout.widths[i] * scale)) + 2 * margin,
+                   static_cast<int>(std::ceil(h * scale)) + 2 * margin);
   const QPoint origin(margin, margin + font.ascent());
   QImage own;
   QImage* image = scratchImage(room.size());
@@ -174,13 +210,25 @@ const TextLayout::Rendered& renderedLine(TextLayout& layout, size_t i, const Fon
     p.setClipRect(clip);
     p.setFont(font.qfont());
     p.setPen(colour);
-    p.drawText(origin, line);
+    if (scale == 1.0) {
+      p.drawText(origin, line);
+    } else {
+      p.translate(margin, margin);
+      p.scale(scale, scale);
+      p.drawText(QPoint(0, font.ascent()), line);
+    }
     p.end();
     return inkBounds(*image, clip);
   };
   // The glyphs' own bounds say where the ink is, give or take a pixel of placement: it is looked for
   // there first, and in the whole room when it reaches the edge of that area.
-  const QRect area = font.metrics().boundingRect(line).translated(origin).adjusted(-2, -2, 2, 2) & room;
+  const QRect glyphs = font.metrics().boundingRect(line).translated(0, font.ascent());
+  const QRect area =
+      QRectF(glyphs.x() * scale, glyphs.y() * scale, glyphs.width() * scale, glyphs.height() * scale)
+          .toAlignedRect()
+          .translated(margin, margin)
+          .adjusted(-2, -2, 2, 2) &
+      room;
   QRect ink;
   if (!area.isEmpty()) {
     ink = draw(area);
@@ -360,7 +408,6 @@ TextLayout& layoutText(const QString& text, const Font& font, int width, unsigne
   return *cache.insert(key, std::move(layout));
 }
 
-QRect toQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 }  // namespace
 
@@ -379,7 +426,11 @@ const Font& Canvas::font() const {
 
 void Canvas::fillRect(const Rect& rect, QColor colour) {
   if (!surface_.drawable() || rect.right <= rect.left || rect.bottom <= rect.top) return;
-  const QRect r = toQRect(rect) & surface_.bounds();
+  fillDevice(surface_.toDevice(rect.left, rect.top, rect.right, rect.bottom), colour);
+}
+
+void Canvas::fillDevice(const QRect& device, QColor colour) {
+  const QRect r = device & surface_.bounds();
   if (r.isEmpty()) return;
   if (colour.rgb() != qRgb(255, 255, 255)) {
     surface_.painter().fillRect(r, colour);
@@ -406,6 +457,10 @@ void Canvas::lineTo(int32_t x, int32_t y) {
   const int64_t dy = int64_t{y} - from.y;
   const int64_t steps = std::max(std::abs(dx), std::abs(dy));
   if (steps == 0) return;
+  if (surface_.scale() != 1.0) {
+    scaledLine(from, dx, dy, steps);
+    return;
+  }
   const QRect bounds = surface_.bounds();
   QPainter& p = surface_.painter();
   const QRect box = QRect(QPoint(std::min(from.x, x), std::min(from.y, y)),
@@ -471,7 +526,80 @@ void Canvas::lineTo(int32_t x, int32_t y) {
   surface_.addDirty(box);
 }
 
+// A line one logical pixel wide: each logical pixel of it is a square of device pixels, and a straight run of
+// them one rectangle.
+void Canvas::scaledLine(Point from, int64_t dx, int64_t dy, int64_t steps) {
+  const QRect bounds = surface_.logicalBounds();
+  const int64_t ax = std::abs(dx), ay = std::abs(dy);
+  const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+  const QRect box = QRect(QPoint(static_cast<int>(std::min<int64_t>(from.x, from.x + dx)),
+                                 static_cast<int>(std::min<int64_t>(from.y, from.y + dy))),
+                          QPoint(static_cast<int>(std::max<int64_t>(from.x, from.x + dx)),
+                                 static_cast<int>(std::max<int64_t>(from.y, from.y + dy))));
+  if (!box.intersects(bounds)) return;
+  if (dx == 0 || dy == 0) {
+    // Only the part on the image: wild coordinates stay out of integer range.
+    const int64_t last = steps - 1;
+    int64_t x0 = from.x, y0 = from.y, x1 = from.x + sx * last, y1 = from.y + sy * last;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    x0 = std::max<int64_t>(x0, bounds.left());
+    y0 = std::max<int64_t>(y0, bounds.top());
+    x1 = std::min<int64_t>(x1, bounds.right());
+    y1 = std::min<int64_t>(y1, bounds.bottom());
+    if (x0 > x1 || y0 > y1) return;
+    fillDevice(surface_.toDevice(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1 + 1),
+                                 static_cast<int32_t>(y1 + 1)),
+               pen_);
+    return;
+  }
+  // Bresenham, end point excluded, as at scale 1; a line far past the image is cut to it first. The blocks
+  // are drawn together and their bounding box is marked once: a region of single blocks costs far more.
+  static std::vector<QRect> blocks;
+  blocks.clear();
+  int64_t px = from.x, py = from.y;
+  int64_t err = (ax >= ay ? ax : ay) / 2;
+  const int64_t limit = 4 * int64_t{bounds.width() + bounds.height()} + 16;
+  for (int64_t i = 0; i < steps && i < limit * 4; ++i) {
+    if (px >= bounds.left() && px <= bounds.right() && py >= bounds.top() && py <= bounds.bottom()) {
+      const auto x = static_cast<int32_t>(px), y = static_cast<int32_t>(py);
+      blocks.push_back(surface_.toDevice(x, y, x + 1, y + 1));
+    }
+    if (ax >= ay) {
+      px += sx;
+      err -= ay;
+      if (err < 0) {
+        py += sy;
+        err += ax;
+      }
+    } else {
+      py += sy;
+      err -= ax;
+      if (err < 0) {
+        px += sx;
+        err += ay;
+      }
+    }
+  }
+  if (blocks.empty()) return;
+  QPainter& p = surface_.painter();
+  QRect dirty;
+  for (const QRect& b : blocks) {
+    const QRect r = b & surface_.bounds();
+    if (r.isEmpty()) continue;
+    p.fillRect(r, pen_);
+    dirty |= r;
+  }
+  surface_.addDirty(dirty);
+}
+
 void Canvas::setPixel(int32_t x, int32_t y, QColor colour) {
+  if (surface_.scale() != 1.0) {
+    if (surface_.drawable() && surface_.logicalBounds().contains(x, y)) {
+      fillDevice(surface_.toDevice(x, y, x + 1, y + 1), colour);
+    }
+    return;
+  }
   if (!surface_.drawable() || !surface_.bounds().contains(x, y)) return;
   surface_.painter().fillRect(QRect(x, y, 1, 1), colour);
   surface_.addDirty(QRect(x, y, 1, 1));
@@ -510,24 +638,25 @@ int32_t Canvas::drawText(const QString& text, Rect& rect, unsigned format) {
     return result;
   }
   if (!surface_.drawable() || rect.right <= rect.left || rect.bottom <= rect.top) return result;
-  const QRect clip = toQRect(rect) & surface_.bounds();
+  const QRect clip = surface_.toDevice(rect.left, rect.top, rect.right, rect.bottom) & surface_.bounds();
   if (clip.isEmpty()) return result;
+  const qreal scale = surface_.scale();
 
   QPainter& p = surface_.painter();
   p.setClipRect(clip);
   QRect inked;
   for (int i = 0; i < count; ++i) {
     const int y = top + i * lineHeight;
-    if (y > clip.bottom()) break;
-    if (y + lineHeight <= clip.top() || layout.lines[i].isEmpty()) continue;
+    if (surface_.toDevice(y) > clip.bottom()) break;
+    if (surface_.toDevice(y + lineHeight) <= clip.top() || layout.lines[i].isEmpty()) continue;
     int x = rect.left;
     if (format & DT_CENTER) {
       x = (rect.left + rect.right - layout.widths[i]) / 2;
     } else if (format & DT_RIGHT) {
       x = rect.right - layout.widths[i];
     }
-    const TextLayout::Rendered& line = renderedLine(layout, static_cast<size_t>(i), f, textColour_);
-    const QPoint at = QPoint(x, y) + line.offset;
+    const TextLayout::Rendered& line = renderedLine(layout, static_cast<size_t>(i), f, textColour_, scale);
+    const QPoint at = QPoint(surface_.toDevice(x), surface_.toDevice(y)) + line.offset;
     p.drawImage(at, line.image);
     inked |= QRect(at, line.image.size());
   }

@@ -14,6 +14,10 @@
 // - A font height is the cell height (ascent + descent) in pixels; height 0 is the default size.
 // - Everything drawn is on screen when a canvas is flushed or the outermost canvas is destroyed: the
 //   surface hands the dirty region to its flush callback.
+// - Coordinates are logical pixels. On a surface with a scale (device pixels per logical pixel) other than
+//   1, logical pixel x covers the device pixels from round(x * scale) up to round((x + 1) * scale): a line
+//   is one logical pixel wide, a pixel set is a square of them, and text is rendered at device resolution.
+//   At scale 1 logical and device pixels are the same.
 #pragma once
 
 #include <QColor>
@@ -48,6 +52,15 @@ class Surface {
   using FlushFn = std::function<void(const QRegion&)>;
   explicit Surface(FlushFn flush = {});
   ~Surface();
+
+  // Device pixels per logical pixel; 1 unless set.
+  void setScale(qreal scale);
+  qreal scale() const { return scale_; }
+  int toDevice(int32_t logical) const;
+  // The device pixels that the half-open logical rectangle (left, top, right, bottom) covers.
+  QRect toDevice(int32_t left, int32_t top, int32_t right, int32_t bottom) const;
+  // The logical pixels that hold some of the image.
+  QRect logicalBounds() const;
 
   // Keeps the old pixels at the top left; new area is white.
   void resize(const QSize& size);
@@ -87,6 +100,7 @@ class Surface {
   FlushFn flush_;
   bool hold_ = false;
   int canvases_ = 0;
+  qreal scale_ = 1.0;
 };
 
 // One drawing context: the selected pen, brush, font, text colour and current position.
@@ -120,6 +134,8 @@ class Canvas {
 
  private:
   const Font& font() const;
+  void fillDevice(const QRect& device, QColor colour);
+  void scaledLine(Point from, int64_t dx, int64_t dy, int64_t steps);
 
   Surface& surface_;
   QColor pen_{0, 0, 0};

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QTimerEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -22,6 +23,9 @@ namespace retrax {
 namespace {
 
 constexpr int kRoundTimerMs = 2000;
+// How long a blocking sound waits for the compositor to show the frame before it: several frames of a busy
+// compositor, yet short enough that a window the compositor does not draw only delays the first sound.
+constexpr int kFrameShownTimeoutMs = 200;
 
 // Tells once per run which mapped face is missing, so a changed look is explained.
 void reportMissingFacesOnce() {
@@ -36,9 +40,10 @@ void reportMissingFacesOnce() {
 CRETRAXView::CRETRAXView(SoundPlayer& sounds, QWidget* parent)
     : QWidget(parent),
       sounds_(sounds),
-      random_(static_cast<uint32_t>(std::time(nullptr))),
+      random_(static_cast<uint64_t>(std::time(nullptr))),
       surface_([this](const QRegion& r) { showFramebuffer(r); }),
-      game_(*this, random_, [] { return static_cast<int64_t>(std::time(nullptr)); }) {
+      game_(*this, random_, [] { return static_cast<int64_t>(std::time(nullptr)); }),
+      wayland_(WaylandPresentation::create()) {
   // Every pixel comes from the framebuffer, so Qt need not erase first.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -55,10 +60,8 @@ QSize CRETRAXView::deviceSize() const {
   return QSize(static_cast<int>(std::lround(width() * dpr)), static_cast<int>(std::lround(height() * dpr)));
 }
 
-Rect CRETRAXView::clientRect() const {
-  const QSize s = deviceSize();
-  return Rect{0, 0, s.width(), s.height()};
-}
+// The game lays out in logical pixels; the surface renders them at the screen's device resolution.
+Rect CRETRAXView::clientRect() const { return Rect{0, 0, width(), height()}; }
 
 PaintContext CRETRAXView::context() {
   return PaintContext{surface_, game_.state(), game_.layout(), res_, [this](SoundId id) { playSoundSync(id); }};
@@ -121,6 +124,7 @@ void CRETRAXView::showFramebuffer(const QRegion& deviceRegion) {
   showingFramebuffer_ = true;
   repaint(toLogical(region, devicePixelRatioF()));
   showingFramebuffer_ = false;
+  if (wayland_) wayland_->send();
 }
 
 void CRETRAXView::paintEvent(QPaintEvent* e) {
@@ -129,6 +133,7 @@ void CRETRAXView::paintEvent(QPaintEvent* e) {
   const bool ownFlush = showingFramebuffer_ || (!pendingBlit_.isEmpty() && (asked - pendingBlit_).isEmpty());
   if (!ownFlush) {
     // The platform asks (show, resize, exposure): the game repaints into the framebuffer, shown below.
+    surface_.setScale(devicePixelRatioF());
     surface_.resize(deviceSize());
     surface_.setHoldFlushes(true);
     game_.paint(clientRect());
@@ -155,6 +160,7 @@ void CRETRAXView::paintEvent(QPaintEvent* e) {
 }
 
 void CRETRAXView::resizeEvent(QResizeEvent* e) {
+  surface_.setScale(devicePixelRatioF());
   surface_.resize(deviceSize());
   QWidget::resizeEvent(e);
 }
@@ -175,15 +181,29 @@ bool CRETRAXView::event(QEvent* e) {
 
 void CRETRAXView::keyPressEvent(QKeyEvent* e) {
   // Auto-repeat is a press, as it is for the game's original platform.
-  game_.keyDown(translateKey(e->key(), e->modifiers()));
+  if (e->modifiers().testFlag(Qt::AltModifier)) {
+    // The system's key: left to the window (menus, Alt+F4), never the game's.
+    e->ignore();
+    return;
+  }
+  game_.keyDown(translateKey(e->key(), e->modifiers(), e->nativeVirtualKey()));
   e->accept();
 }
 
 void CRETRAXView::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
+  // The logical pixel whose device pixels hold the one clicked, as the surface maps them. Qt rounds a
+  // widget's event position to whole logical pixels; the window's position of the event is exact.
+  const QPointF exact = e->scenePosition() - QPointF(mapTo(window(), QPoint(0, 0)));
   const qreal dpr = devicePixelRatioF();
-  const QPointF p = e->position() * dpr;
-  game_.leftButtonDown(static_cast<int32_t>(std::floor(p.x())), static_cast<int32_t>(std::floor(p.y())));
+  auto logical = [&](qreal position) {
+    const double device = std::clamp(std::floor(position * dpr + 1e-3), -1e8, 1e8);
+    auto x = static_cast<int32_t>(std::floor(device / dpr));
+    while (surface_.toDevice(x + 1) <= device) ++x;
+    while (surface_.toDevice(x) > device) --x;
+    return x;
+  };
+  game_.leftButtonDown(logical(exact.x()), logical(exact.y()));
   e->accept();
 }
 
@@ -235,7 +255,11 @@ void CRETRAXView::paintScoresScreen() {
 
 void CRETRAXView::playSoundAsync(SoundId id) { sounds_.playAsync(id); }
 
-void CRETRAXView::playSoundSync(SoundId id) { sounds_.playSync(id); }
+void CRETRAXView::playSoundSync(SoundId id) {
+  // What was drawn before a blocking sound is on screen before the sound starts.
+  if (wayland_ && window()->windowHandle()) wayland_->waitUntilShown(window()->windowHandle(), kFrameShownTimeoutMs);
+  sounds_.playSync(id);
+}
 
 bool CRETRAXView::startRoundTimer() {
   roundTimer_.start(kRoundTimerMs, this);

@@ -14,6 +14,7 @@
 #include "paint_context.h"
 #include "resources.h"
 #include "sound/sound_player.h"
+#include "wayland_presentation.h"
 
 namespace retrax {
 
@@ -62,11 +63,13 @@ class CRETRAXView : public QWidget, public Presenter {
   void blit(QPainter& painter, const QRegion& deviceRegion);
 
   SoundPlayer& sounds_;
-  CRand random_;
+  PcgRandom random_;
   Surface surface_;
   GdiResources res_;
   Game game_;
   QBasicTimer roundTimer_;
+  // Null off Wayland.
+  std::unique_ptr<WaylandPresentation> wayland_;
   // Set while our own flush repaints: that paint only shows the framebuffer.
   bool showingFramebuffer_ = false;
   // Parts the game drew during a platform paint outside that paint's region, queued to be shown.

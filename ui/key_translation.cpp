@@ -5,10 +5,25 @@
 
 namespace retrax {
 
-int32_t translateKey(int key, Qt::KeyboardModifiers modifiers) {
+int32_t translateKey(int key, Qt::KeyboardModifiers modifiers, uint32_t nativeKeysym) {
+  if (modifiers.testFlag(Qt::AltModifier)) return vk::None;
+  if (nativeKeysym >= keysym::KP_1 && nativeKeysym <= keysym::KP_9) {
+    return vk::Numpad1 + static_cast<int32_t>(nativeKeysym - keysym::KP_1);
+  }
+  switch (nativeKeysym) {
+    case keysym::KP_Home: return vk::Home;
+    case keysym::KP_End: return vk::End;
+    case keysym::KP_Insert: return vk::Insert;
+    case keysym::KP_Delete: return vk::Delete;
+    default: break;
+  }
+  // No keysym (synthesised events, other platforms): the keypad modifier tells the keypad's digits apart.
   const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
-  if (keypad && key >= Qt::Key_1 && key <= Qt::Key_9) return vk::Numpad1 + (key - Qt::Key_1);
-  // The keypad's navigation keys (Num Lock off) arrive with the keypad modifier and act like the others.
+  if (nativeKeysym == 0 && keypad && key >= Qt::Key_1 && key <= Qt::Key_9) {
+    return vk::Numpad1 + (key - Qt::Key_1);
+  }
+  // A keypad key whose keysym is another one (KP_0, a keypad arrow) is not a digit key, whatever Qt says.
+  if (nativeKeysym >= keysym::KP_0 && nativeKeysym <= keysym::KP_9) return vk::None;
   switch (key) {
     // Shift+Tab is still the Tab key to the game; Qt reports it as Backtab.
     case Qt::Key_Tab:

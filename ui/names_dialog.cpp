@@ -213,33 +213,30 @@ void CPlayerNamesDlg::showEvent(QShowEvent* e) {
 }
 
 // The frame's right edge goes to the owner's client width and its bottom edge 40 pixels below its client
-// height, in screen coordinates. Only a dialog that would end up mostly off its screen (a tiny or huge
-// owner) is pulled onto it, so that it can always be seen and answered.
+// height, in screen coordinates; then it is moved as little as needed to lie wholly inside its screen's
+// available area, so that its buttons can always be reached. (A Wayland compositor places it itself.)
 void CPlayerNamesDlg::place() {
   const QSize frame = frameGeometry().size();
   int x = ownerClientWidth_ - frame.width();
   int y = ownerClientHeight_ + kBelowClientBottom - frame.height();
   const QScreen* where = parentWidget() ? parentWidget()->screen() : screen();
   if (where) {
-    const QRect area = where->geometry();
-    const bool mostlyOff = x < area.left() || y < area.top() || x + frame.width() / 2 > area.right() ||
-                           y + frame.height() / 2 > area.bottom();
-    if (mostlyOff) {
-      x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
-      y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
-    }
+    const QRect area = where->availableGeometry();
+    x = std::clamp(x, area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    y = std::clamp(y, area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
   }
   move(x, y);
 }
 
 bool runPlayerNamesDialog(QWidget* owner, std::string& nameA, std::string& nameB, int32_t clientWidth,
                           int32_t clientHeight) {
-  // The game measures its client area in device pixels; screen coordinates are Qt's logical pixels.
-  const qreal ratio = owner && owner->devicePixelRatioF() > 0 ? owner->devicePixelRatioF() : 1.0;
-  CPlayerNamesDlg dialog(QString::fromStdString(nameA), QString::fromStdString(nameB),
-                         static_cast<int32_t>(clientWidth / ratio), static_cast<int32_t>(clientHeight / ratio),
+  CPlayerNamesDlg dialog(QString::fromStdString(nameA), QString::fromStdString(nameB), clientWidth, clientHeight,
                          owner ? owner->window() : nullptr);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  const int result = dialog.exec();
+  // Without a window manager X hands the focus to the root window when the dialog goes: the main window
+  // would stay inactive, and its menu keys and accelerators dead, until the player clicks.
+  if (owner) owner->window()->activateWindow();
+  if (result != QDialog::Accepted) return false;
   nameA = dialog.nameA().toStdString();
   nameB = dialog.nameB().toStdString();
   return true;

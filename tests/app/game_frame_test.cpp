@@ -2,8 +2,11 @@
 // and the names dialog as a click on the game opens it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -83,6 +86,23 @@ TEST_F(GameFrameTest, MenuHasTheItemsInOrderWithTheirCommands) {
   }
   EXPECT_EQ(menu(0)->actions().at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
   EXPECT_FALSE(menu(0)->separatorsCollapsible()) << "the File menu's leading separator is drawn";
+
+  // Drawn as the separator before Exit is, not hidden under the menu's frame.
+  QMenu* file = menu(0);
+  file->popup(frame_->mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+  const QImage shown = file->grab().toImage();
+  file->hide();
+  auto rowsOf = [&](QAction* separator) {
+    const QRect r = file->actionGeometry(separator);
+    std::vector<QRgb> rows;
+    for (int y = r.top(); y <= r.bottom(); ++y) rows.push_back(shown.pixel(r.center().x(), y));
+    return rows;
+  };
+  const std::vector<QRgb> leading = rowsOf(file->actions().first());
+  const std::vector<QRgb> beforeExit = rowsOf(file->actions().at(4));
+  ASSERT_FALSE(beforeExit.empty());
+  EXPECT_EQ(leading, beforeExit);
 }
 
 // Enabled states as the menus are about to open, per screen and difficulty; choosing an item sets it.
@@ -180,6 +200,23 @@ TEST_F(GameFrameTest, AboutBoxIsModalWithOkAsDefault) {
     auto* ok = box->findChild<QPushButton*>(QStringLiteral("okButton"));
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
     EXPECT_TRUE(ok->isDefault());
+    // The template: 235 x 55 dialog units, the notice a column 119 units wide in which it wraps, and
+    // everything inside the box.
+    auto* about = qobject_cast<CAboutBox*>(box);
+    EXPECT_EQ(box->size(), QSize(about->dialogUnitsX(235), about->dialogUnitsY(55)));
+    EXPECT_GE(box->width(), 330);
+    EXPECT_LE(box->width(), 420);
+    EXPECT_GE(box->height(), 80);
+    EXPECT_LE(box->height(), 100);
+    auto* notice = box->findChild<QLabel*>(QStringLiteral("noticeText"));
+    EXPECT_EQ(notice->width(), about->dialogUnitsX(119));
+    EXPECT_TRUE(notice->wordWrap());
+    EXPECT_GT(notice->height(), 2 * QFontMetrics(notice->font()).height());
+    for (QWidget* child : box->findChildren<QWidget*>()) {
+      EXPECT_TRUE(box->rect().contains(child->geometry())) << child->objectName().toStdString();
+    }
+    EXPECT_EQ(ok->geometry(), QRect(about->dialogUnitsX(178), about->dialogUnitsY(7), about->dialogUnitsX(50),
+                                    about->dialogUnitsY(14)));
     QTest::keyClick(box, Qt::Key_Return);
   });
   menu(2)->actions().at(0)->trigger();
@@ -198,8 +235,9 @@ TEST_F(GameFrameTest, ExitAndAltF4CloseTheWindow) {
   EXPECT_FALSE(frame_->isVisible());
 }
 
-// A click on the Home page opens the dialog where the view's client size says; Enter takes the edited names
-// and the title follows, Escape changes nothing, emptied names are taken as they are.
+// A click on the Home page opens the dialog where the view's client size says, kept inside the screen's
+// available area that the window fills; Enter takes the edited names and the title follows, Escape changes
+// nothing, emptied names are taken as they are.
 TEST_F(GameFrameTest, ClickOnHomePageEditsTheNames) {
   const QPoint somewhere(view()->width() / 2, view()->height() / 2);
   QRect dialogFrame;
@@ -217,7 +255,10 @@ TEST_F(GameFrameTest, ClickOnHomePageEditsTheNames) {
   EXPECT_TRUE(frame_->windowTitle().endsWith(QString::fromUtf8("Active Player:  Zoë 李")));
   const Rect client = view()->game().layout().clientRect;
   EXPECT_EQ(dialogFrame.x() + dialogFrame.width(), client.right);
-  EXPECT_EQ(dialogFrame.y() + dialogFrame.height(), client.bottom + 40);
+  const QRect available = view()->screen()->availableGeometry();
+  EXPECT_EQ(dialogFrame.y() + dialogFrame.height(),
+            std::min(client.bottom + 40, available.y() + available.height()));
+  EXPECT_TRUE(available.contains(dialogFrame));
 
   whenModal([&](QWidget* dialog) {
     dialog->findChild<QLineEdit*>(QStringLiteral("editNameB"))->setText(QStringLiteral("changed"));

@@ -155,7 +155,8 @@ TEST(PlayerNamesDialog, OverlongNameIsRefusedAndTheDialogStays) {
 }
 
 // The frame's right edge at the owner's client width, its bottom 40 below the client height, in any font;
-// an owner too small to hold it still gets the dialog wholly on its screen.
+// an owner too small to hold it, or as large as the screen (a maximised window), still gets the dialog
+// wholly inside its screen's available area, moved no further than needed.
 TEST(PlayerNamesDialog, PlacedByTheOwnersClientSize) {
   struct Case {
     int width, height;
@@ -188,6 +189,18 @@ TEST(PlayerNamesDialog, PlacedByTheOwnersClientSize) {
   });
   runPlayerNamesDialog(nullptr, a, b, 0, 0);
   EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget owner;
+  whenModal([&](QWidget* shown) {
+    frame = shown->frameGeometry();
+    QTest::keyClick(shown, Qt::Key_Escape);
+  });
+  runPlayerNamesDialog(&owner, a, b, available.width(), available.height() - 20);
+  EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                         << frame.height();
+  EXPECT_EQ(frame.x() + frame.width(), available.x() + available.width());
+  EXPECT_EQ(frame.y() + frame.height(), available.y() + available.height());
 }
 
 }  // namespace

@@ -231,9 +231,13 @@ pointer_to() {
   [[ $X == "$1" && $Y == "$2" ]] || xdotool mousemove --sync "$1" "$2"
 }
 
+# Device pixels per logical pixel of the program (QT_SCALE_FACTOR); client points below are logical, each
+# taken at the first device pixel that shows it.
+E2E_SCALE=${E2E_SCALE:-1}
+
 # click X Y: a left click at a client point of the game view.
 click() {
-  click_screen "$((VIEW_X + $1))" "$((VIEW_Y + $2))"
+  click_screen "$((VIEW_X + $1 * E2E_SCALE))" "$((VIEW_Y + $2 * E2E_SCALE))"
 }
 
 # click_screen X Y: a left click at a screen point.
@@ -272,15 +276,15 @@ pixel() {
 }
 
 # vpixel NAME X Y: the same at a client point of the view.
-vpixel() { pixel "$1" $((VIEW_X + $2)) $((VIEW_Y + $3)); }
+vpixel() { pixel "$1" $((VIEW_X + $2 * E2E_SCALE)) $((VIEW_Y + $3 * E2E_SCALE)); }
 
 # count_colour NAME L T R B "R G B": how many pixels of that colour the half-open client rectangle holds.
 count_colour() {
   local name=$1 l=$2 t=$3 r=$4 b=$5 rgb=$6
-  local w=$((r - l)) h=$((b - t))
+  local s=$E2E_SCALE w=$(((r - l) * E2E_SCALE)) h=$(((b - t) * E2E_SCALE))
   ((w > 0 && h > 0)) || { echo 0; return; }
-  convert "$E2E_WORK/$name.ppm" -crop "${w}x${h}+$((VIEW_X + l))+$((VIEW_Y + t))" +repage -depth 8 \
-    -format %c histogram:info:- | awk -v want="(${rgb// /,})" '$2 == want { n += $1 } END { print n + 0 }'
+  convert "$E2E_WORK/$name.ppm" -crop "${w}x${h}+$((VIEW_X + l * s))+$((VIEW_Y + t * s))" +repage -depth 8 \
+    -format %c histogram:info:- | awk -v want="(${rgb// /,})" -v s="$s" '$2 == want { n += $1 } END { print int((n + 0) / (s * s)) }'
 }
 
 # fraction_at_least NAME L T R B "R G B" PERCENT: at least PERCENT of the rectangle has that colour.
@@ -292,7 +296,8 @@ fraction_at_least() {
 
 # region_digest NAME L T R B: a digest of a client rectangle's pixels, to compare two shots.
 region_digest() {
-  convert "$E2E_WORK/$1.ppm" -crop "$(($4 - $2))x$(($5 - $3))+$((VIEW_X + $2))+$((VIEW_Y + $3))" +repage \
+  local s=$E2E_SCALE
+  convert "$E2E_WORK/$1.ppm" -crop "$((($4 - $2) * s))x$((($5 - $3) * s))+$((VIEW_X + $2 * s))+$((VIEW_Y + $3 * s))" +repage \
     -depth 8 rgb:- | md5sum | cut -d' ' -f1
 }
 
@@ -309,7 +314,8 @@ window_geometry() {
 }
 
 # locate_view NAME: on a Home page shot, finds the game view (the black area under the menu bar) and sets
-# VIEW_X VIEW_Y VIEW_W VIEW_H: the view fills the window's width and reaches its bottom edge.
+# VIEW_X VIEW_Y (its screen position) and VIEW_W VIEW_H (its client size, logical pixels): the view fills
+# the window's width and reaches its bottom edge.
 locate_view() {
   local name=$1 y
   window_geometry "$GAME_WIN" || return 1
@@ -320,8 +326,8 @@ locate_view() {
   ((y < WIN_Y + WIN_H)) || return 1
   VIEW_X=$WIN_X
   VIEW_Y=$y
-  VIEW_W=$WIN_W
-  VIEW_H=$((WIN_Y + WIN_H - y))
+  VIEW_W=$((WIN_W / E2E_SCALE))
+  VIEW_H=$(((WIN_Y + WIN_H - y) / E2E_SCALE))
   layout_for "$VIEW_W" "$VIEW_H"
 }
 
@@ -400,13 +406,14 @@ is_play() {
 # red_dot NAME: finds the 3x3 red dot in the figure area (below the count box); sets DOT_X DOT_Y (its centre,
 # client pixels). Fails unless exactly one such square is there.
 red_dot() {
-  local s=$1
+  local s=$1 k=$E2E_SCALE
   local top=$((IN_T + 4 * CB_H + 2))
   local l=$((IN_L + (IW * 3) / 10)) r=$((IN_L + (IW * 7) / 10))
   local found
-  found=$(convert "$E2E_WORK/$s.ppm" -crop "$((r - l))x$((VIEW_H - top))+$((VIEW_X + l))+$((VIEW_Y + top))" +repage \
-    -depth 8 -fill black +opaque '#FF0000' -transparent black sparse-color:- | tr ' ' '\n' |
-    awk -F, 'NF >= 2 { n++; sx += $1; sy += $2 } END { if (n == 9) printf "%d %d\n", sx / 9, sy / 9; else print "n=" n }')
+  found=$(convert "$E2E_WORK/$s.ppm" -crop "$(((r - l) * k))x$(((VIEW_H - top) * k))+$((VIEW_X + l * k))+$((VIEW_Y + top * k))" \
+    +repage -depth 8 -fill black +opaque '#FF0000' -transparent black sparse-color:- | tr ' ' '\n' |
+    awk -F, -v k="$k" 'NF >= 2 { n++; sx += int($1 / k); sy += int($2 / k) }
+      END { if (n == 9 * k * k) printf "%d %d\n", sx / n, sy / n; else print "n=" n }')
   [[ $found != n=* ]] || return 1
   read -r DOT_X DOT_Y <<<"$found"
   DOT_X=$((DOT_X + l))
@@ -461,3 +468,97 @@ bursts() {
       if (on >= 0) print on, end - on + 1
     }'
 }
+
+# ---- Wayland: weston nested on the X server --------------------------------------------------------------
+FRAME_POLLER=${FRAME_POLLER:-$E2E_ROOT/build/tests/e2e/frame_poller}
+# The compositor runs in a window covering the X screen (its x11 backend; the headless backend with a
+# screenshot client spins at full CPU). Its output is that window, so the X screenshots, pixel helpers and
+# xdotool input above work unchanged; only where the game's view lies is found from the screen.
+
+# e2e_start_wayland: weston on the X display started by e2e_start_x, with the desktop shell (no panel, no
+# animations, no idle blanking). Exports WAYLAND_DISPLAY and a private XDG_RUNTIME_DIR; sets WESTON_WIN.
+e2e_start_wayland() {
+  export XDG_RUNTIME_DIR=$E2E_WORK/wayland-runtime
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  cat >"$E2E_WORK/weston.ini" <<INI
+[core]
+idle-time=0
+[shell]
+panel-position=none
+background-color=0xff203040
+locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+[input-method]
+path=/bin/true
+INI
+  weston --backend=x11-backend.so --use-pixman --width="$SCREEN_W" --height="$SCREEN_H" \
+    --socket=retrax-e2e --config="$E2E_WORK/weston.ini" >/dev/null 2>"$E2E_WORK/weston.log" &
+  E2E_PIDS+=($!)
+  export WAYLAND_DISPLAY=retrax-e2e
+  poll 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || { log "weston did not start"; cat "$E2E_WORK/weston.log" >&2; return 1; }
+  find_weston() { WESTON_WIN=$(xdotool search --class weston 2>/dev/null | head -1) && [[ -n $WESTON_WIN ]]; }
+  poll 10 find_weston || { log "no weston window"; return 1; }
+}
+
+# e2e_start_game_wayland [ARGS]: the program on Qt's Wayland platform in that compositor. Input goes to the
+# compositor's window, so GAME_WIN is that window; the program is known to be up once the compositor shows
+# its Home page (locate_view_wayland).
+e2e_start_game_wayland() {
+  GAME_EXIT=
+  QT_QPA_PLATFORM=wayland "$E2E_BIN" "$@" >"$E2E_WORK/game.out" 2>"$E2E_WORK/game.err" &
+  GAME_PID=$!
+  E2E_PIDS+=("$GAME_PID")
+  GAME_START_MS=$(now_ms)
+  GAME_WIN=$WESTON_WIN
+  focus_game
+}
+
+# locate_view_wayland NAME: on a Home page shot, finds the game view (black, under the window's title and menu
+# bars, inside its frame) from the screen alone and sets VIEW_X VIEW_Y VIEW_W VIEW_H and the layout.
+locate_view_wayland() {
+  local name=$1 x=$((SCREEN_W - 150)) y top=-1 bottom=-1 left=-1 right=-1
+  for ((y = 0; y < SCREEN_H; y++)); do
+    [[ $(pixel "$name" "$x" "$y") == "0 0 0" ]] && { top=$y; break; }
+  done
+  ((top >= 0)) || return 1
+  for ((y = SCREEN_H - 1; y > top; y--)); do
+    [[ $(pixel "$name" "$x" "$y") == "0 0 0" ]] && { bottom=$y; break; }
+  done
+  for ((x = 0; x < SCREEN_W; x++)); do
+    [[ $(pixel "$name" "$x" $((top + 2))) == "0 0 0" ]] && { left=$x; break; }
+  done
+  for ((x = SCREEN_W - 1; x > left; x--)); do
+    [[ $(pixel "$name" "$x" $((top + 2))) == "0 0 0" ]] && { right=$x; break; }
+  done
+  ((bottom > top && left >= 0 && right > left)) || return 1
+  VIEW_X=$left VIEW_Y=$top VIEW_W=$((right - left + 1)) VIEW_H=$((bottom - top + 1))
+  layout_for "$VIEW_W" "$VIEW_H"
+}
+
+# watch_frames SECONDS: starts the frame poller on the Play screen's middle column below the count box, where
+# a new figure is drawn; its lines ("t_ms black white red" at every change) go to FRAMES_FILE, and
+# FRAMES_AREA is the number of pixels it watches.
+watch_frames() {
+  local l=$((IN_L + (IW * 3) / 10)) r=$((IN_L + (IW * 7) / 10)) top=$((IN_T + 4 * CB_H + 2))
+  FRAMES_FILE=$E2E_WORK/frames.txt
+  FRAMES_AREA=$(((r - l) * (VIEW_H - top)))
+  # Each stroke stays on the screen for at least its sound's length; ahead of the others, the poller sees it
+  # even on a busy machine.
+  nice -n -10 "$FRAME_POLLER" watch $((VIEW_X + l)) $((VIEW_Y + top)) $((r - l)) $((VIEW_H - top)) "$1" \
+    >"$FRAMES_FILE" 2>/dev/null &
+  FRAMES_PID=$!
+  E2E_PIDS+=("$FRAMES_PID")
+}
+
+# figure_strokes: how many distinct strokes the figure on the screen has now; figure_trail: a way to retrace
+# them all once from the dot, as directions (empty when there is none). Both after red_dot.
+figure_area() {
+  local l=$((IN_L + (IW * 3) / 10)) r=$((IN_L + (IW * 7) / 10)) top=$((IN_T + 4 * CB_H + 2))
+  echo $((VIEW_X + l)) $((VIEW_Y + top)) $((r - l)) $((VIEW_H - top)) $((VIEW_X + DOT_X)) $((VIEW_Y + DOT_Y)) "$U"
+}
+figure_strokes() { "$FRAME_POLLER" segments $(figure_area); }
+figure_trail() { "$FRAME_POLLER" trail $(figure_area); }

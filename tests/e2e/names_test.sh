@@ -70,7 +70,10 @@ check "the dialog's caption" test "$(title "$DIALOG")" = "$DIALOG_TITLE"
 window_geometry "$DIALOG"
 log "dialog ${WIN_W}x${WIN_H}+${WIN_X}+${WIN_Y}; the view is ${VIEW_W}x${VIEW_H}"
 check "the dialog's right edge is at the client width" test $((WIN_X + WIN_W)) = "$VIEW_W"
-check "the dialog's bottom edge is 40 pixels below the client height" test $((WIN_Y + WIN_H)) = $((VIEW_H + 40))
+# 40 pixels below the client height would be below the screen's edge: it stops there, buttons reachable.
+check "the dialog's bottom edge is 40 pixels below the client height, or at the screen's edge" \
+  test $((WIN_Y + WIN_H)) = $((VIEW_H + 40 < SCREEN_H ? VIEW_H + 40 : SCREEN_H))
+check "the dialog lies wholly on the screen" test $((WIN_X >= 0 && WIN_Y >= 0 && WIN_X + WIN_W <= SCREEN_W && WIN_Y + WIN_H <= SCREEN_H)) = 1
 
 # More than 20 characters: the box keeps 20; Enter renames.
 replace_name "abcdefghijklmnopqrstuvwxyz"
@@ -145,6 +148,11 @@ scores() { shot scores && is_scores scores; }
 check "the Scores screen shows with the new names" poll 3 scores
 key F1
 
+# Nobody gives the main window the focus back here but the program itself: its menu keys work at once.
+require "the dialog opens a last time" open_dialog
+key Return
+require "Enter closes it" poll 5 dialog_gone
+check "the main window has the input focus again" poll 3 eval '[[ $(xdotool getwindowfocus) == "$GAME_WIN" ]]'
 chord Alt f
 key x
-check "File > Exit ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "Alt+F, x right after the dialog ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'

@@ -1,6 +1,8 @@
 // The figure generator and its placement: walks, the fit test, the bound on attempts and the rectangles.
 #include <algorithm>
 #include <array>
+#include <set>
+#include <vector>
 
 #include "game_fixture.h"
 
@@ -186,6 +188,30 @@ TEST_F(FigureTest, AWalkThatIsNeverDrawnEndsAfterTheBound) {
     EXPECT_EQ(straight.draws, static_cast<size_t>(maxWalkAttempts(n)) * static_cast<size_t>(n - 1));
     EXPECT_EQ(g.state().segmentCount, n);
     EXPECT_EQ(g.layout().figureRect.width(), n * g.layout().unit + 4);
+  }
+}
+
+// Where nearly every walk is rejected, each round still draws walks of its own: the generator's low bits
+// (value % 8) must not fall into a short cycle.
+TEST_F(FigureTest, NarrowWindowsStillGiveManyDistinctFigures) {
+  struct Case {
+    int32_t w, h, difficulty;
+  };
+  for (const Case& c : {Case{140, 640, Hard}, Case{240, 640, Hardest}}) {
+    for (const uint64_t seed : {uint64_t{1}, uint64_t{1'700'000'000}}) {
+      PcgRandom random(seed);
+      Game g(presenter, random, [] { return int64_t{0}; });
+      g.paint({0, 0, c.w, c.h});
+      g.command(cmd::DifficultyEasy + c.difficulty);
+      g.keyDown(vk::End);
+      std::set<std::vector<int32_t>> figures;
+      for (int round = 0; round < 60; ++round) {
+        g.placeFigure(PlaceMode::NewFigure);
+        const GameState& st = g.state();
+        figures.emplace(st.direction.begin(), st.direction.begin() + st.segmentCount);
+      }
+      EXPECT_GE(figures.size(), 50u) << c.w << "x" << c.h << " difficulty " << c.difficulty << " seed " << seed;
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "ui/canvas.h"
@@ -52,6 +54,42 @@ TEST_F(CanvasTest, FillRectIsHalfOpenAndFlushesItsArea) {
   EXPECT_EQ(countNonWhite(), 20 * 5);
   ASSERT_EQ(rec.flushes.size(), 1u);
   EXPECT_EQ(rec.flushes[0], QRegion(10, 20, 20, 5));
+}
+
+// At a scale, logical pixel x covers device pixels round(x * scale) to round((x + 1) * scale): fills, pixels
+// and lines are unions of whole logical pixels, exactly as at scale 1 on a coarser grid.
+TEST_F(CanvasTest, AtAScaleEveryLogicalPixelIsItsBlockOfDevicePixels) {
+  for (const qreal scale : {2.0, 1.5}) {
+    const auto device = [&](int v) { return static_cast<int>(std::floor(v * scale + 0.5)); };
+    Surface s;
+    s.setScale(scale);
+    s.resize(QSize(device(100), device(80)));
+    // The same drawing at scale 1 on a 100 x 80 image, blown up block by block.
+    Surface reference;
+    reference.resize(QSize(100, 80));
+    for (Surface* target : {&s, &reference}) {
+      Canvas c(*target);
+      c.fillRect({3, 4, 17, 9}, QColor(kRed));
+      c.setPixel(40, 40, QColor(kRed));
+      for (auto [dx, dy] : {std::pair{10, 0}, {0, 10}, {-7, 7}, {7, 3}}) {
+        c.moveTo(60, 40);
+        c.lineTo(60 + dx, 40 + dy);
+      }
+    }
+    int wrong = 0;
+    for (int y = 0; y < 80; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const QRgb want = reference.image().pixel(x, y);
+        for (int py = device(y); py < device(y + 1); ++py)
+          for (int px = device(x); px < device(x + 1); ++px) wrong += s.image().pixel(px, py) != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "scale " << scale;
+
+    // A new scale leaves nothing of the old drawing behind.
+    s.setScale(1.0);
+    EXPECT_EQ(s.image().pixel(device(40), device(40)), kWhite);
+  }
 }
 
 TEST_F(CanvasTest, LinesStopOnePixelShortInEveryDirection) {

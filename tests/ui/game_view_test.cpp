@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
@@ -95,20 +96,28 @@ TEST_F(GameViewTest, KeysAndClicksReachTheGame) {
   QTest::keyClick(&view, Qt::Key_Tab, Qt::ShiftModifier);
   EXPECT_EQ(view.game().state().activePlayer, 0);
   QTest::keyClick(&view, Qt::Key_1);  // a main-row digit is no move
-  QTest::keyClick(&view, Qt::Key_End);
+  QTest::keyClick(&view, Qt::Key_End, Qt::AltModifier);  // the system's key, not the game's
   const GameState& s = view.game().state();
+  EXPECT_EQ(s.screen, Screen::Home);
+  QTest::keyClick(&view, Qt::Key_End);
   const int32_t count = s.traceCount;
-  QTest::keyClick(&view, Qt::Key_1);
+  QTest::keyClick(&view, Qt::Key_8, Qt::AltModifier | Qt::KeypadModifier);
   EXPECT_EQ(s.traceCount, count);
-  pressKeypad(5);
-  EXPECT_EQ(s.traceCount, count);
-  pressKeypad(1);
+  // Qt on Wayland sends keypad digits with their keysym and no keypad modifier.
+  QKeyEvent wayland(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, 0, 0xffb9, 0, QStringLiteral("9"));
+  QApplication::sendEvent(&view, &wayland);
   EXPECT_EQ(s.traceCount, count - 1);
+  QTest::keyClick(&view, Qt::Key_1);
+  EXPECT_EQ(s.traceCount, count - 1);
+  pressKeypad(5);
+  EXPECT_EQ(s.traceCount, count - 1);
+  pressKeypad(1);
+  EXPECT_EQ(s.traceCount, count - 2);
   const Rect square = view.game().layout().keypadRect[9];
   QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(square.left + 1, square.top + 1));
-  EXPECT_EQ(s.traceCount, count - 1);
-  QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(square.left + 1, square.top + 1));
   EXPECT_EQ(s.traceCount, count - 2);
+  QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(square.left + 1, square.top + 1));
+  EXPECT_EQ(s.traceCount, count - 3);
   QTest::keyClick(&view, Qt::Key_Delete);
   EXPECT_EQ(s.instructionsShown, 0);
   QTest::keyClick(&view, Qt::Key_Insert, Qt::KeypadModifier);  // keypad Ins with Num Lock off

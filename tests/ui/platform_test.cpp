@@ -51,23 +51,49 @@ TEST(Fonts, LayoutFontsFollowTheClientHeight) {
 }
 
 TEST(KeyTranslation, Table) {
-  const Qt::KeyboardModifiers none = Qt::NoModifier, pad = Qt::KeypadModifier;
-  struct Case { int key; Qt::KeyboardModifiers mods; int32_t vk; };
+  const Qt::KeyboardModifiers none = Qt::NoModifier, pad = Qt::KeypadModifier, alt = Qt::AltModifier;
+  // keysym 0: an event without one (synthesised). X11 sends keypad keys with the keypad modifier and their
+  // keysym; Qt 6.4 on Wayland sends the keysym alone.
+  struct Case { int key; Qt::KeyboardModifiers mods; uint32_t keysym; int32_t vk; };
   const Case cases[] = {
-      {Qt::Key_1, pad, 0x61}, {Qt::Key_2, pad, 0x62}, {Qt::Key_3, pad, 0x63}, {Qt::Key_4, pad, 0x64},
-      {Qt::Key_5, pad, 0x65}, {Qt::Key_6, pad, 0x66}, {Qt::Key_7, pad, 0x67}, {Qt::Key_8, pad, 0x68},
-      {Qt::Key_9, pad, 0x69}, {Qt::Key_8, pad | Qt::ShiftModifier, 0x68},
-      {Qt::Key_0, pad, vk::None}, {Qt::Key_1, none, vk::None}, {Qt::Key_9, none, vk::None},
-      {Qt::Key_5, Qt::ShiftModifier, vk::None},
-      {Qt::Key_Tab, none, vk::Tab}, {Qt::Key_F1, none, vk::F1}, {Qt::Key_End, none, vk::End},
-      {Qt::Key_Home, none, vk::Home}, {Qt::Key_Insert, none, vk::Insert}, {Qt::Key_Delete, none, vk::Delete},
-      {Qt::Key_End, pad, vk::End}, {Qt::Key_Home, pad, vk::Home}, {Qt::Key_Insert, pad, vk::Insert},
-      {Qt::Key_Delete, pad, vk::Delete}, {Qt::Key_Up, pad, vk::None}, {Qt::Key_Clear, pad, vk::None},
-      {Qt::Key_Backtab, Qt::ShiftModifier, vk::Tab}, {Qt::Key_F2, none, vk::None},
-      {Qt::Key_A, none, vk::None}, {Qt::Key_Escape, none, vk::None}, {Qt::Key_Enter, pad, vk::None},
-      {Qt::Key_unknown, none, vk::None}, {0, none, vk::None}};
+      {Qt::Key_1, pad, 0, 0x61}, {Qt::Key_2, pad, 0, 0x62}, {Qt::Key_3, pad, 0, 0x63}, {Qt::Key_4, pad, 0, 0x64},
+      {Qt::Key_5, pad, 0, 0x65}, {Qt::Key_6, pad, 0, 0x66}, {Qt::Key_7, pad, 0, 0x67}, {Qt::Key_8, pad, 0, 0x68},
+      {Qt::Key_9, pad, 0, 0x69}, {Qt::Key_8, pad | Qt::ShiftModifier, 0, 0x68},
+      {Qt::Key_0, pad, 0, vk::None}, {Qt::Key_1, none, 0, vk::None}, {Qt::Key_9, none, 0, vk::None},
+      {Qt::Key_5, Qt::ShiftModifier, 0, vk::None},
+      // X11, Num Lock on
+      {Qt::Key_1, pad, 0xffb1, 0x61}, {Qt::Key_5, pad, 0xffb5, 0x65}, {Qt::Key_9, pad, 0xffb9, 0x69},
+      {Qt::Key_0, pad, 0xffb0, vk::None},
+      // Wayland, Num Lock on
+      {Qt::Key_1, none, 0xffb1, 0x61}, {Qt::Key_2, none, 0xffb2, 0x62}, {Qt::Key_3, none, 0xffb3, 0x63},
+      {Qt::Key_4, none, 0xffb4, 0x64}, {Qt::Key_6, none, 0xffb6, 0x66}, {Qt::Key_7, none, 0xffb7, 0x67},
+      {Qt::Key_8, none, 0xffb8, 0x68}, {Qt::Key_9, none, 0xffb9, 0x69}, {Qt::Key_0, none, 0xffb0, vk::None},
+      // The main row's digits are no keypad keys on either platform.
+      {Qt::Key_9, none, 0x39, vk::None}, {Qt::Key_1, none, 0x31, vk::None},
+      // Num Lock off: X11 (with the modifier) and Wayland (without)
+      {Qt::Key_End, pad, 0xff9c, vk::End}, {Qt::Key_Home, pad, 0xff95, vk::Home},
+      {Qt::Key_Insert, pad, 0xff9e, vk::Insert}, {Qt::Key_Delete, pad, 0xff9f, vk::Delete},
+      {Qt::Key_End, none, 0xff9c, vk::End}, {Qt::Key_Home, none, 0xff95, vk::Home},
+      {Qt::Key_Insert, none, 0xff9e, vk::Insert}, {Qt::Key_Delete, none, 0xff9f, vk::Delete},
+      {Qt::Key_Up, none, 0xff97, vk::None}, {Qt::Key_PageUp, pad, 0xff9a, vk::None},
+      {Qt::Key_Clear, none, 0xff9d, vk::None},
+      // Shift with Num Lock on turns KP_8 into KP_Up
+      {Qt::Key_Up, pad | Qt::ShiftModifier, 0xff97, vk::None},
+      {Qt::Key_Tab, none, 0, vk::Tab}, {Qt::Key_F1, none, 0, vk::F1}, {Qt::Key_End, none, 0, vk::End},
+      {Qt::Key_Home, none, 0, vk::Home}, {Qt::Key_Insert, none, 0, vk::Insert}, {Qt::Key_Delete, none, 0, vk::Delete},
+      {Qt::Key_End, none, 0xff57, vk::End}, {Qt::Key_F1, none, 0xffbe, vk::F1},
+      {Qt::Key_End, pad, 0, vk::End}, {Qt::Key_Home, pad, 0, vk::Home}, {Qt::Key_Insert, pad, 0, vk::Insert},
+      {Qt::Key_Delete, pad, 0, vk::Delete}, {Qt::Key_Up, pad, 0, vk::None}, {Qt::Key_Clear, pad, 0, vk::None},
+      {Qt::Key_Backtab, Qt::ShiftModifier, 0, vk::Tab}, {Qt::Key_F2, none, 0, vk::None},
+      {Qt::Key_A, none, 0, vk::None}, {Qt::Key_Escape, none, 0, vk::None}, {Qt::Key_Enter, pad, 0, vk::None},
+      {Qt::Key_unknown, none, 0, vk::None}, {0, none, 0, vk::None},
+      // Alt held: the system's key on every platform
+      {Qt::Key_End, alt, 0xff57, vk::None}, {Qt::Key_8, alt | pad, 0xffb8, vk::None},
+      {Qt::Key_8, alt, 0xffb8, vk::None}, {Qt::Key_Home, alt, 0, vk::None}, {Qt::Key_F1, alt, 0, vk::None},
+      {Qt::Key_Tab, alt, 0, vk::None}, {Qt::Key_1, alt | pad, 0, vk::None}};
   for (const Case& c : cases) {
-    EXPECT_EQ(translateKey(c.key, c.mods), c.vk) << std::hex << c.key << " mods " << c.mods.toInt();
+    EXPECT_EQ(translateKey(c.key, c.mods, c.keysym), c.vk)
+        << std::hex << c.key << " mods " << c.mods.toInt() << " keysym " << c.keysym;
   }
 }
 

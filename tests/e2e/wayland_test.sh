@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The game on a Wayland compositor (weston, nested on Xvfb): the figure reaches the screen stroke by stroke,
+# each stroke on its own frame before its sound, and a round is won with the numeric keypad.
+source "$(dirname "$0")/lib.sh"
+e2e_begin wayland
+e2e_start_x 1280x800
+e2e_start_audio
+require "weston starts" e2e_start_wayland
+require "the program starts on Wayland" e2e_start_game_wayland
+home_painted() { shot home && locate_view_wayland home && is_home home; }
+require "the compositor shows the Home page" poll 20 home_painted
+log "view ${VIEW_W}x${VIEW_H}+$VIEW_X+$VIEW_Y unit $U"
+require "Num Lock is on" set_numlock on
+
+# ---- a new figure, frame by frame ----------------------------------------------------------------------
+record_start figure
+watch_frames 10
+key End
+figure_done() { shot play1 && is_play play1 && red_dot play1; }
+require "End shows the Play screen with the red dot" poll 10 figure_done
+wait "$FRAMES_PID"
+record_stop
+mapfile -t sounds < <(bursts "$REC_FILE")
+check "fifteen stroke sounds (${#sounds[@]})" test "${#sounds[@]}" = 15
+strokes=$(figure_strokes)
+# The frames of the Play screen before the dot: the first holds strokes 0 and 1 (stroke 0 has no sound of its
+# own), then each new stroke one frame more. A stroke laid over an older one changes no pixel.
+mapfile -t blacks < <(awk -v area="$FRAMES_AREA" '$3 * 2 > area && $4 == 0 { print $2 }' "$FRAMES_FILE")
+log "figure of $strokes distinct strokes; black pixels of each frame shown: ${blacks[*]}"
+growing() {
+  local i
+  for ((i = 1; i < ${#blacks[@]}; i++)); do ((blacks[i] > blacks[i - 1])) || return 1; done
+}
+check "each frame adds to the figure" growing
+check "every stroke is shown on a frame of its own ($((${#blacks[@]})) frames for $strokes strokes)" \
+  test "${#blacks[@]}" = $((strokes - 1))
+intervals=$(awk -v area="$FRAMES_AREA" '$3 * 2 > area && $4 == 0 { if (n++) printf "%d ", $1 - t; t = $1 }' "$FRAMES_FILE")
+log "ms between stroke frames: $intervals"
+
+# ---- the round won with the keypad ---------------------------------------------------------------------
+points_digest() { region_digest "$1" $CB_POINTS; }
+won=0
+for round in 1 2 3 4 5; do
+  shot start
+  red_dot start || break
+  points_before=$(points_digest start)
+  round_before=$(region_digest start $CB_ROUND)
+  read -r -a trail <<<"$(figure_trail)"
+  log "round $round: retracing ${#trail[@]} strokes: ${trail[*]}"
+  if ((${#trail[@]} > 0)); then
+    for d in "${trail[@]}"; do
+      key "${KP_OF_DIR[d]}"
+      sleep 0.05
+    done
+    points_up() { shot after && [[ $(points_digest after) != "$points_before" ]]; }
+    if poll 5 points_up; then
+      won=1
+      break
+    fi
+  fi
+  # A figure whose strokes overlap may not be retraced from the screen alone: the next round.
+  key End
+  next_figure() { shot start && is_play start && red_dot start && [[ $(region_digest start $CB_ROUND) != "$round_before" ]]; }
+  poll 10 next_figure || break
+done
+check "a round is won with the numeric keypad" test "$won" = 1
+check "the erased figure leaves only the dot" eval '[[ $(figure_strokes) == 0 ]]'
+
+# With Num Lock off the keypad's 1 is its End key: it ends the round (the game, after the sixth).
+round_before=$(region_digest after $CB_ROUND)
+next_round() { shot next && is_play next && red_dot next && [[ $(region_digest next $CB_ROUND) != "$round_before" ]]; }
+require "the next round starts after the pause" poll 10 next_round
+require "Num Lock is off" set_numlock off
+round_before=$(region_digest next $CB_ROUND)
+key KP1
+round_over() { next_round || is_home next; }
+check "keypad End (Num Lock off) ends the round" poll 10 round_over
+
+chord Alt f
+key x
+check "Alt+F, x ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
