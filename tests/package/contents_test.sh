@@ -49,6 +49,8 @@ echo "Depends: $(field Depends)"
 for font in fonts-liberation2 fonts-urw-base35; do
   check "Depends on $font" grep -qxF "$font" "$work/depends"
 done
+# Qt loads its Wayland platform as a plug-in, which no library scan finds.
+check "Recommends qt6-wayland" eval '[[ $(field Recommends) == *qt6-wayland* ]]'
 
 # Every library that the program or its audio module links must come from a package it depends on: the list
 # is found from the binaries, so a new library (another audio output) shows up here without an edit.
