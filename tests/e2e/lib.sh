@@ -139,12 +139,14 @@ e2e_start_x() {
   SCREEN_H=${size#*x}
 }
 
-# e2e_start_audio: a private PulseAudio server with a null sink and its silent feeder.
+# e2e_start_audio: a private audio server with a null sink: E2E_AUDIO_SERVER picks PulseAudio (pulseaudio,
+# the default, with a silent feeder stream unless E2E_AUDIO_FEEDER=0) or PipeWire (pipewire).
 e2e_start_audio() {
   E2E_AUDIO_DIR=$E2E_WORK/pulse
   local line
   local env
-  env=$(bash "$E2E_ROOT/tests/support/audio-server.sh" start "$E2E_AUDIO_DIR") || return 1
+  env=$(AUDIO_SERVER=${E2E_AUDIO_SERVER:-pulseaudio} AUDIO_SERVER_FEEDER=${E2E_AUDIO_FEEDER:-1} \
+    bash "$E2E_ROOT/tests/support/audio-server.sh" start "$E2E_AUDIO_DIR") || return 1
   while IFS= read -r line; do
     export "${line?}"
   done <<<"$env"
