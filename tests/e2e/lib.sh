@@ -463,3 +463,43 @@ bursts() {
       if (on >= 0) print on, end - on + 1
     }'
 }
+
+# ---- what a recording holds, sample by sample ----------------------------------------------------------
+
+# heard_sounds FILE: the sounds in a recording (signed 16-bit, mono, 22050 Hz), one line each:
+# "start_ms length_ms". A sound is a run of samples of magnitude 100 or more, ended by 1 ms below that; a
+# blip under 5 ms within 5 ms of a sound (a click at a sound's first sample, the ripples of a decay) is part
+# of it. Fine enough to part two strokes whose silent tails were cut short.
+heard_sounds() {
+  od -An -v -td2 -w2 "$1" | awk '
+    function flush() { if (on >= 0) { s[n] = on; e[n] = last + 1; n++ } on = -1; quiet = 0 }
+    BEGIN { on = -1; n = 0 }
+    { v = $1 < 0 ? -$1 : $1
+      if (v >= 100) { if (on < 0) on = NR - 1; last = NR - 1; quiet = 0 }
+      else if (on >= 0 && ++quiet >= 22) flush() }
+    END {
+      flush()
+      blip = 5 * 22.05
+      m = 0
+      for (i = 0; i < n; i++) {
+        if (m > 0 && s[i] - e[m - 1] < blip && (e[i] - s[i] < blip || e[m - 1] - s[m - 1] < blip)) {
+          e[m - 1] = e[i]
+        } else {
+          S[m] = s[i]; e[m] = e[i]; m++
+        }
+      }
+      for (i = 0; i < m; i++) printf "%.1f %.1f\n", S[i] / 22.05, (e[i] - S[i]) / 22.05
+    }'
+}
+
+# full_scale FILE: how many samples of a recording have a magnitude of 32000 or more.
+full_scale() {
+  od -An -v -td2 -w2 "$1" | awk '{ if ($1 >= 32000 || $1 <= -32000) n++ } END { print n + 0 }'
+}
+
+# sound_length NAME: the length in ms that heard_sounds finds in res/sounds/NAME.wav played alone.
+sound_length() {
+  local raw=$E2E_WORK/$1.wav.raw
+  sox "$E2E_ROOT/res/sounds/$1.wav" -t raw -e signed -b 16 -c 1 -r 22050 "$raw" &&
+    heard_sounds "$raw" | awk '{ print $2 }'
+}

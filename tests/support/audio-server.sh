@@ -80,6 +80,17 @@ stop_server() {
   rm -rf "$dir"
 }
 
+# null_sink: pipewire-pulse's null sink at the game's own format; its first request may come before
+# pipewire can make the node.
+null_sink() {
+  for _ in $(seq 20); do
+    pactl load-module module-null-sink sink_name="$sink" format=s16le rate=22050 channels=1 >/dev/null 2>&1 &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # answers: the server takes PulseAudio clients.
 answers() {
   for _ in $(seq 100); do
@@ -102,8 +113,7 @@ case $cmd in
     if [[ $server == pipewire ]]; then
       feeder=0
       start_pipewire
-      if ! answers || ! pactl load-module module-null-sink sink_name="$sink" format=s16le rate=22050 channels=1 \
-            >/dev/null; then
+      if ! answers || ! null_sink; then
         echo "PipeWire did not answer" >&2
         cat "$dir"/*.log >&2
         stop_server
@@ -128,7 +138,15 @@ case $cmd in
         exit 1
       fi
     fi
-    pactl set-default-sink "$sink"
+    # pipewire-pulse keeps the default in wireplumber's metadata, which may come a moment later.
+    for _ in $(seq 50); do
+      pactl set-default-sink "$sink" 2>/dev/null && break
+      sleep 0.1
+    done
+    if ! pactl set-default-sink "$sink"; then
+      stop_server
+      exit 1
+    fi
     if [[ $feeder == 1 ]]; then
       # An idle null sink renders ahead by about two seconds, which delays a new stream's start and its
       # notifications; a silent stream keeps it rendering in real time.
