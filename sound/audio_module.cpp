@@ -41,6 +41,8 @@ using SteadyClock = std::chrono::steady_clock;
 // A late wake-up of ours only lets the silence run dry, which a 16-bit stream plays as silence.
 constexpr uint32_t kTargetMicroseconds = 20'000;
 constexpr uint32_t kRequestMicroseconds = 4'000;
+// Silence before the first sound of a new stream.
+constexpr uint32_t kLeadMicroseconds = 10'000;
 // Silence after the last sound before the stream closes.
 constexpr uint64_t kIdleCloseMicroseconds = 4'000'000;
 // Bounds on every wait for the server; a server that does not answer in time counts as none.
@@ -87,6 +89,13 @@ class PulseSinks final : public AudioSinks {
     pa_threaded_mainloop_lock(loop_);
     bool started = false;
     if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+      if (fresh_) {
+        // A server mixes a new stream into a sink that is already running by rewinding it, and what
+        // the sink had already rendered (its monitor, a recording of it) keeps a few milliseconds
+        // without the stream: those are silence, not the sound's start.
+        samples.insert(samples.begin(), pa_usec_to_bytes(kLeadMicroseconds, &spec_) / sizeof(int16_t), 0);
+        fresh_ = false;
+      }
       samples_.swap(samples);
       const size_t queued = std::max(queuedBytes(), pa_usec_to_bytes(kTargetMicroseconds, &spec_));
       soundBytes_ = samples_.size() * sizeof(int16_t);
@@ -239,6 +248,7 @@ class PulseSinks final : public AudioSinks {
     }
     soundBytes_ = soundWritten_ = sinceSeek_ = 0;
     endIndex_ = -1;
+    fresh_ = true;
     return true;
   }
 
@@ -313,6 +323,7 @@ class PulseSinks final : public AudioSinks {
 
   // The sound being written, widened to 16 bits; all below under the loop's lock.
   std::vector<int16_t> samples_;
+  bool fresh_ = false;  // nothing written to the stream yet
   size_t soundBytes_ = 0;
   size_t soundWritten_ = 0;
   // Bytes written since the sound began, silence after it included.
