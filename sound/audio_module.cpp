@@ -15,10 +15,10 @@
 #include "sound/audio_module.h"
 
 #include <pulse/context.h>
-#include <pulse/error.h>
 #include <pulse/sample.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <algorithm>
 #include <chrono>
@@ -120,25 +120,42 @@ class PulseSinks final : public AudioSinks {
   bool playing() override {
     pa_threaded_mainloop_lock(loop_);
     bool heard = false;
-    if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) {
-      pa_usec_t now = 0;
-      // Until the server has placed the sound, it is playing; the player bounds that wait.
-      heard = endIndex_ < 0 || pa_stream_get_time(stream_, &now) < 0 ||
-              now < pa_bytes_to_usec(static_cast<uint64_t>(endIndex_), &spec_);
+    if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY && endIndex_ >= 0) {
+      // The position being heard is the server's read index less the sink's latency, read two ways:
+      // libpulse's smoothed clock, which lags behind PipeWire's steps of a whole cycle, and the server's
+      // last report carried forward on our clock, which lags on PulseAudio while a new stream's latency
+      // settles. The sound has been heard when either has passed its end.
+      const int64_t end = static_cast<int64_t>(pa_bytes_to_usec(static_cast<uint64_t>(endIndex_), &spec_));
+      pa_usec_t smoothed = 0;
+      const pa_timing_info* info = pa_stream_get_timing_info(stream_);
+      heard = (pa_stream_get_time(stream_, &smoothed) < 0 || static_cast<int64_t>(smoothed) < end) &&
+              (info == nullptr || info->read_index_corrupt || reported(*info) < end);
+    } else {
+      // Until the server has placed the sound, it is heard; the player bounds that wait.
+      heard = stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY;
     }
     pa_threaded_mainloop_unlock(loop_);
     return heard;
   }
 
  private:
+  // The position heard now by the server's last report, in microseconds of the stream.
+  int64_t reported(const pa_timing_info& info) const {
+    const auto read = static_cast<uint64_t>(std::max<int64_t>(0, info.read_index));
+    return static_cast<int64_t>(pa_bytes_to_usec(read, &spec_)) - static_cast<int64_t>(info.sink_usec) +
+           static_cast<int64_t>(pa_timeval_age(&info.timestamp));
+  }
+
   static std::vector<int16_t> widened(const WavImage& sound) {
     std::vector<int16_t> out;
     if (sound.bitsPerSample == 8) {
       out.reserve(sound.samples.size());
       for (const uint8_t s : sound.samples) out.push_back(static_cast<int16_t>((s - 128) * 256));
     } else if (sound.bitsPerSample == 16) {
-      out.resize(sound.samples.size() / 2);
-      std::memcpy(out.data(), sound.samples.data(), out.size() * 2);
+      out.reserve(sound.samples.size() / 2);
+      for (size_t i = 0; i + 1 < sound.samples.size(); i += 2) {
+        out.push_back(static_cast<int16_t>(sound.samples[i] | (sound.samples[i + 1] << 8)));
+      }
     }
     return out;
   }
