@@ -10,11 +10,12 @@
 //   sink's own latency and not after our queue.
 // - The end of a sound taken from the server's clock (its read index less the sink's latency), so that a
 //   blocking sound returns when its last sample has been heard.
-// After a few seconds without a sound the stream is closed: an idle program keeps no timer in the server or
-// here, and the sink may suspend.
+// After a few seconds without a sound the stream is closed (corked on PipeWire): an idle program keeps no
+// timer in the server or here, and the sink may suspend.
 #include "sound/audio_module.h"
 
 #include <pulse/context.h>
+#include <pulse/introspect.h>
 #include <pulse/sample.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
@@ -89,6 +90,11 @@ class PulseSinks final : public AudioSinks {
     pa_threaded_mainloop_lock(loop_);
     bool started = false;
     if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+      if (corked_) {
+        if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) pa_operation_unref(op);
+        corked_ = false;
+        fresh_ = true;
+      }
       if (fresh_) {
         // A server mixes a new stream into a sink that is already running by rewinding it, and what
         // the sink had already rendered (its monitor, a recording of it) keeps a few milliseconds
@@ -235,7 +241,18 @@ class PulseSinks final : public AudioSinks {
     }
   }
 
-  static void onChange(pa_context*, void* self) { static_cast<PulseSinks*>(self)->notifyChange(); }
+  static void onChange(pa_context* context, void* self) {
+    if (pa_context_get_state(context) == PA_CONTEXT_READY) {
+      if (pa_operation* op = pa_context_get_server_info(context, &PulseSinks::onServerInfo, self)) {
+        pa_operation_unref(op);
+      }
+    }
+    static_cast<PulseSinks*>(self)->notifyChange();
+  }
+  static void onServerInfo(pa_context*, const pa_server_info* info, void* self) {
+    static_cast<PulseSinks*>(self)->onPipeWire_ =
+        info != nullptr && info->server_name != nullptr && std::strstr(info->server_name, "PipeWire") != nullptr;
+  }
   static void onStreamChange(pa_stream*, void* self) { static_cast<PulseSinks*>(self)->notifyChange(); }
   void notifyChange() {
     const std::lock_guard<std::mutex> lock(changedMutex_);
@@ -257,8 +274,7 @@ class PulseSinks final : public AudioSinks {
     attr.prebuf = 0;  // never paused for want of data: the silence is ours to write
     attr.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRequestMicroseconds, &spec_));
     attr.fragsize = static_cast<uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                      PA_STREAM_ADJUST_LATENCY);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
       closeStream();
       return false;
@@ -266,6 +282,7 @@ class PulseSinks final : public AudioSinks {
     soundBytes_ = soundWritten_ = sinceSeek_ = 0;
     endIndex_ = -1;
     fresh_ = true;
+    corked_ = false;
     return true;
   }
 
@@ -312,7 +329,17 @@ class PulseSinks final : public AudioSinks {
     if (stream_ == nullptr) return;
     if (soundWritten_ == soundBytes_ && sinceSeek_ > soundBytes_ &&
         pa_bytes_to_usec(sinceSeek_ - soundBytes_, &spec_) >= kIdleCloseMicroseconds) {
-      closeStream();
+      // PipeWire links a new stream into its graph through the session manager, which costs the next
+      // sound tens of milliseconds: there the stream is corked, keeping its links, and neither side wakes
+      // up for it. PulseAudio starts a new stream sooner than it resumes a corked one.
+      if (onPipeWire_) {
+        if (!corked_) {
+          if (pa_operation* op = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(op);
+          corked_ = true;
+        }
+      } else {
+        closeStream();
+      }
       return;
     }
     write(bytes, PA_SEEK_RELATIVE);
@@ -333,6 +360,7 @@ class PulseSinks final : public AudioSinks {
   pa_stream* stream_ = nullptr;
   pa_sample_spec spec_{};
   SteadyClock::time_point lastConnect_{};
+  bool onPipeWire_ = false;  // pipewire-pulse, by the name it gives; under the loop's lock
 
   std::mutex changedMutex_;
   std::condition_variable changed_;
@@ -341,6 +369,7 @@ class PulseSinks final : public AudioSinks {
   // The sound being written, widened to 16 bits; all below under the loop's lock.
   std::vector<int16_t> samples_;
   bool fresh_ = false;  // nothing written to the stream yet
+  bool corked_ = false;
   size_t soundBytes_ = 0;
   size_t soundWritten_ = 0;
   // Bytes written since the sound began, silence after it included.
