@@ -317,7 +317,9 @@ class PulseSinks final : public AudioSinks {
     if (bytes == 0) return true;
     buffer_.assign(bytes, 0);
     const size_t fromSound = std::min(bytes, soundBytes_ - soundWritten_);
-    std::memcpy(buffer_.data(), reinterpret_cast<const uint8_t*>(samples_.data()) + soundWritten_, fromSound);
+    if (fromSound > 0) {
+      std::memcpy(buffer_.data(), reinterpret_cast<const uint8_t*>(samples_.data()) + soundWritten_, fromSound);
+    }
     if (pa_stream_write(stream_, buffer_.data(), bytes, nullptr, 0, seek) < 0) return false;
     soundWritten_ += fromSound;
     sinceSeek_ += bytes;
