@@ -3,7 +3,8 @@
 # A script sources this file, calls e2e_begin, then starts what it needs (e2e_start_x, e2e_start_audio,
 # e2e_start_game) and drives the game with the helpers below. Every wait is a bounded poll; everything
 # started here is stopped on exit, whatever the exit. Needs: Xvfb, xdotool, xset, xprop, ImageMagick,
-# PulseAudio with pactl/parec, sox, od, awk.
+# PulseAudio with pactl/parec (PipeWire with wireplumber, pipewire-pulse and dbus-daemon for its runs), sox,
+# od, awk.
 
 set -uo pipefail
 
