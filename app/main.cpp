@@ -3,7 +3,6 @@
 
 #include "command_line.h"
 #include "game_app.h"
-#include "sound/audio_module_loader.h"
 
 int main(int argc, char** argv) {
   // Framebuffers are large and change with the window size. glibc would otherwise raise its mmap threshold
@@ -17,7 +16,5 @@ int main(int argc, char** argv) {
     app.initInstance();
     status = retrax::CGameApp::exec();
   }
-  // The window, the game and the sounds are gone by now; nothing is left to save.
-  retrax::exitSkippingAudioTeardown(status);
   return status;
 }

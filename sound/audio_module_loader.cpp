@@ -3,8 +3,6 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <atomic>
-#include <cstdio>
 #include <cstdlib>
 
 #include <dlfcn.h>
@@ -12,10 +10,6 @@
 #include "sound/audio_module.h"
 
 namespace retrax {
-
-namespace {
-std::atomic<bool> moduleLoaded{false};
-}  // namespace
 
 std::vector<std::string> audioModuleCandidates() {
   if (const char* named = std::getenv("RETRAX_AUDIO_MODULE"); named != nullptr && *named != '\0') {
@@ -29,26 +23,17 @@ std::vector<std::string> audioModuleCandidates() {
 }
 
 std::unique_ptr<AudioSinks> loadAudioSinks() {
-  // Without an application object Qt Multimedia cannot run, so nothing is loaded.
-  if (QCoreApplication::instance() == nullptr) return nullptr;
   for (const std::string& path : audioModuleCandidates()) {
     // Lazy binding spares a few milliseconds at the first sound in the libraries the module brings (the
     // module itself binds at once, so a mismatched one fails here). Never closed: the sinks' code lives
-    // in it, and Qt Multimedia keeps threads of its own.
+    // in it.
     void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (module == nullptr) continue;
-    moduleLoaded = true;
     const auto factory = reinterpret_cast<AudioModuleFactory>(dlsym(module, kAudioModuleFactory));
     if (factory == nullptr) return nullptr;
     return std::unique_ptr<AudioSinks>(factory(kAudioModuleInterface));
   }
   return nullptr;
-}
-
-void exitSkippingAudioTeardown(int status) {
-  if (!moduleLoaded) return;
-  std::fflush(nullptr);
-  std::_Exit(status);
 }
 
 }  // namespace retrax

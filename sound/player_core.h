@@ -13,7 +13,7 @@
 
 namespace retrax {
 
-// The audio outputs the player drives: the real one over Qt Multimedia, a fake in tests.
+// The audio outputs the player drives: the audio server through libpulse, a fake in tests.
 class AudioSinks {
  public:
   virtual ~AudioSinks() = default;

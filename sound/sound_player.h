@@ -16,7 +16,7 @@ class SoundPlayer {
   virtual void playSync(SoundId id) = 0;
 };
 
-// The desktop's audio server through Qt Multimedia, in a module loaded at the first sound that can play.
+// The desktop's audio server (PulseAudio or PipeWire), in a module loaded at the first sound that can play.
 std::unique_ptr<SoundPlayer> makeAudioSoundPlayer();
 // For tests and for running without sound.
 std::unique_ptr<SoundPlayer> makeSilentSoundPlayer();

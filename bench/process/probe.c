@@ -7,8 +7,13 @@
  *   probe key KEYCODE X Y W H
  *       presses and releases KEYCODE through XTEST and prints "key_ms=T": when the screen rectangle first
  *       differs from how it looked before the press.
+ *   probe figure KEYCODE X Y W H
+ *       presses and releases KEYCODE and watches the screen rectangle every 2 ms until it has held no pure red
+ *       pixel and then holds one again (the new figure's dot); prints "dot_ms=T flushes=F1,F2,...": when the
+ *       dot first showed, and when each change of the rectangle in between was first seen (the cleared
+ *       screen, then each stroke drawn and flushed), from the press.
  *
- * Both give up after 10 s (printing -1). Times come from CLOCK_MONOTONIC; the framebuffer is polled every
+ * All give up after 10 s (printing -1). Times come from CLOCK_MONOTONIC; the framebuffer is polled every
  * 0.2 ms, so a figure is late by at most that plus one round trip to the server.
  */
 #define _POSIX_C_SOURCE 200809L
@@ -104,6 +109,71 @@ static int key(Display* d, Window root, unsigned keycode, int x, int y, int w, i
   return 0;
 }
 
+/* A digest of the rectangle and whether it holds a pure red pixel, straight from the image's memory. */
+static int look(Display* d, Window root, int x, int y, int w, int h, unsigned long* sum) {
+  XImage* image = XGetImage(d, root, x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  int red = 0;
+  unsigned long s = 1469598103UL;
+  for (int j = 0; j < h; ++j) {
+    const unsigned char* row = (const unsigned char*)image->data + (size_t)j * (size_t)image->bytes_per_line;
+    if (image->bits_per_pixel == 32) {
+      const unsigned int* p = (const unsigned int*)row;
+      for (int i = 0; i < w; ++i) {
+        const unsigned int v = p[i] & 0xFFFFFFu;
+        s = (s ^ v) * 1099511628211UL;
+        red |= v == 0xFF0000u;
+      }
+    } else {
+      for (int i = 0; i < w; ++i) {
+        const unsigned long v = XGetPixel(image, i, j) & 0xFFFFFFUL;
+        s = (s ^ v) * 1099511628211UL;
+        red |= v == 0xFF0000UL;
+      }
+    }
+  }
+  XDestroyImage(image);
+  *sum = s;
+  return red;
+}
+
+static int figure(Display* d, Window root, unsigned keycode, int x, int y, int w, int h) {
+  unsigned long last = 0;
+  look(d, root, x, y, w, h, &last);
+  const double start = nowMs();
+  XTestFakeKeyEvent(d, keycode, True, 0);
+  XTestFakeKeyEvent(d, keycode, False, 0);
+  XFlush(d);
+  double dot = -1;
+  static double flushes[1024];
+  int n = 0;
+  int cleared = 0;
+  for (double next = start; nowMs() - start < 10000;) {
+    unsigned long sum = 0;
+    const int red = look(d, root, x, y, w, h, &sum);
+    const double t = nowMs() - start;
+    if (red > 0 && cleared) {
+      dot = t;
+      break;
+    }
+    if (red == 0 && !cleared) cleared = 1;
+    if (red == 0 && sum != last && n < 1024) flushes[n++] = t;
+    if (red == 0) last = sum;
+    next += 2.0;
+    const double wait = next - nowMs();
+    if (wait > 0) {
+      struct timespec ts = {0, (long)(wait * 1e6)};
+      nanosleep(&ts, NULL);
+    } else {
+      next = nowMs();
+    }
+  }
+  printf("dot_ms=%.1f flushes=", dot);
+  for (int i = 0; i < n; ++i) printf("%s%.1f", i ? "," : "", flushes[i]);
+  printf("\n");
+  return 0;
+}
+
 int main(int argc, char** argv) {
   Display* d = XOpenDisplay(NULL);
   if (!d) {
@@ -117,6 +187,9 @@ int main(int argc, char** argv) {
   if (argc == 7 && strcmp(argv[1], "key") == 0) {
     return key(d, root, (unsigned)atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
   }
-  fprintf(stderr, "usage: probe launch X Y RRGGBB PROGRAM [ARGS...] | probe key KEYCODE X Y W H\n");
+  if (argc == 7 && strcmp(argv[1], "figure") == 0) {
+    return figure(d, root, (unsigned)atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
+  }
+  fprintf(stderr, "usage: probe launch X Y RRGGBB PROGRAM [ARGS...] | probe key|figure KEYCODE X Y W H\n");
   return 2;
 }

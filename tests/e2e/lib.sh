@@ -3,7 +3,8 @@
 # A script sources this file, calls e2e_begin, then starts what it needs (e2e_start_x, e2e_start_audio,
 # e2e_start_game) and drives the game with the helpers below. Every wait is a bounded poll; everything
 # started here is stopped on exit, whatever the exit. Needs: Xvfb, xdotool, xset, xprop, ImageMagick,
-# PulseAudio with pactl/parec, sox, od, awk.
+# PulseAudio with pactl/parec (PipeWire with wireplumber, pipewire-pulse and dbus-daemon for its runs), sox,
+# od, awk.
 
 set -uo pipefail
 
@@ -139,12 +140,14 @@ e2e_start_x() {
   SCREEN_H=${size#*x}
 }
 
-# e2e_start_audio: a private PulseAudio server with a null sink and its silent feeder.
+# e2e_start_audio: a private audio server with a null sink: E2E_AUDIO_SERVER picks PulseAudio (pulseaudio,
+# the default, with a silent feeder stream unless E2E_AUDIO_FEEDER=0) or PipeWire (pipewire).
 e2e_start_audio() {
   E2E_AUDIO_DIR=$E2E_WORK/pulse
   local line
   local env
-  env=$(bash "$E2E_ROOT/tests/support/audio-server.sh" start "$E2E_AUDIO_DIR") || return 1
+  env=$(AUDIO_SERVER=${E2E_AUDIO_SERVER:-pulseaudio} AUDIO_SERVER_FEEDER=${E2E_AUDIO_FEEDER:-1} \
+    bash "$E2E_ROOT/tests/support/audio-server.sh" start "$E2E_AUDIO_DIR") || return 1
   while IFS= read -r line; do
     export "${line?}"
   done <<<"$env"
@@ -562,3 +565,43 @@ figure_area() {
 }
 figure_strokes() { "$FRAME_POLLER" segments $(figure_area); }
 figure_trail() { "$FRAME_POLLER" trail $(figure_area); }
+
+# ---- what a recording holds, sample by sample ----------------------------------------------------------
+
+# heard_sounds FILE: the sounds in a recording (signed 16-bit, mono, 22050 Hz), one line each:
+# "start_ms length_ms". A sound is a run of samples of magnitude 100 or more, ended by 1 ms below that; a
+# blip under 5 ms within 5 ms of a sound (a click at a sound's first sample, the ripples of a decay) is part
+# of it. Fine enough to part two strokes whose silent tails were cut short.
+heard_sounds() {
+  od -An -v -td2 -w2 "$1" | awk '
+    function flush() { if (on >= 0) { s[n] = on; e[n] = last + 1; n++ } on = -1; quiet = 0 }
+    BEGIN { on = -1; n = 0 }
+    { v = $1 < 0 ? -$1 : $1
+      if (v >= 100) { if (on < 0) on = NR - 1; last = NR - 1; quiet = 0 }
+      else if (on >= 0 && ++quiet >= 22) flush() }
+    END {
+      flush()
+      blip = 5 * 22.05
+      m = 0
+      for (i = 0; i < n; i++) {
+        if (m > 0 && s[i] - e[m - 1] < blip && (e[i] - s[i] < blip || e[m - 1] - s[m - 1] < blip)) {
+          e[m - 1] = e[i]
+        } else {
+          S[m] = s[i]; e[m] = e[i]; m++
+        }
+      }
+      for (i = 0; i < m; i++) printf "%.1f %.1f\n", S[i] / 22.05, (e[i] - S[i]) / 22.05
+    }'
+}
+
+# full_scale FILE: how many samples of a recording have a magnitude of 32000 or more.
+full_scale() {
+  od -An -v -td2 -w2 "$1" | awk '{ if ($1 >= 32000 || $1 <= -32000) n++ } END { print n + 0 }'
+}
+
+# sound_length NAME: the length in ms that heard_sounds finds in res/sounds/NAME.wav played alone.
+sound_length() {
+  local raw=$E2E_WORK/$1.wav.raw
+  sox "$E2E_ROOT/res/sounds/$1.wav" -t raw -e signed -b 16 -c 1 -r 22050 "$raw" &&
+    heard_sounds "$raw" | awk '{ print $2 }'
+}

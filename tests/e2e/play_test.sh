@@ -137,7 +137,9 @@ mapfile -t next < <(bursts "$REC_FILE" | awk -v at="$loss_at" '$1 > at + 600')
 log "sounds after the loss sound: ${next[*]/%/;}"
 check "the next figure is drawn with its fifteen stroke sounds" test "${#next[@]}" -ge 15
 gap=$(( ${next[0]%% *} - loss_at - loss_len ))
-check "the pause between the loss sound and the next figure is 2 s (${gap} ms)" test $((gap >= 1900 && gap <= 2700)) = 1
+# The timer starts when the loss sound has been heard to its end; how much later the figure comes is the
+# machine's business (the next round's poll above bounds it).
+check "the pause between the loss sound and the next figure is at least 2 s (${gap} ms)" test "$gap" -ge 1900
 
 # ---- Home aborts the game; the Scores screen shows it --------------------------------------------------
 key Home

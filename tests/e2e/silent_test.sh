@@ -9,19 +9,36 @@ home_painted() { shot home && locate_view home && is_home home; }
 require "the Home page is painted" poll 10 home_painted
 require "Num Lock is on" set_numlock on
 
-# end_draws LIMIT_S NAME: End, then the whole figure with its dot within LIMIT_S seconds.
+# How long a key takes to show its answer here, timed as the checks below time theirs: F1 to the Scores screen
+# and back, which plays no sound. A busy machine makes it longer, and everything below with it.
+switched() { shot "$1" && "$2" "$1"; }
+timed_f1() {
+  local t0
+  t0=$(now_ms)
+  key F1
+  poll 5 switched "$1" "$2" || return 1
+  echo $(($(now_ms) - t0))
+}
+ref_a=$(timed_f1 ref_scores is_scores) && ref_b=$(timed_f1 ref_home is_home)
+require "F1 there and back answers" test -n "$ref_a" -a -n "${ref_b:-}"
+REF_MS=$((ref_a > ref_b ? ref_a : ref_b))
+log "a key's answer without sound: $REF_MS ms"
+
+# end_draws STROKES NAME: End, then the whole figure with its dot, sooner than its stroke sounds would have
+# held it: (STROKES - 1) x 39 ms of sound. Three quarters of that, above three times the reference, is allowed.
 figure_shown() { shot "$1" && is_play "$1" && red_dot "$1"; }
 end_draws() {
-  local t0 ms
+  local t0 ms limit=$((3 * REF_MS + ($1 - 1) * 39 * 3 / 4))
   t0=$(now_ms)
   key End
-  poll "$1" figure_shown "$2" || return 1
+  poll 10 figure_shown "$2" || return 1
   ms=$(($(now_ms) - t0))
-  log "End to the drawn figure: $ms ms (screenshots every ~100 ms)"
+  log "End to the drawn figure: $ms ms (allowed $limit ms; screenshots every ~100 ms)"
+  ((ms < limit))
 }
 
 # With sound, fifteen strokes take 15 x 39 ms and the loss sound 1 s more; silently neither waits.
-check "End on Easy draws the figure at once" end_draws 1.0 easy1
+check "End on Easy draws the figure at once" end_draws 16 easy1
 ink() { local l t r b; read -r l t r b <<<"$CB_POINTS"; count_colour "$1" "$l" "$t" "$r" "$b" "$BLACK"; }
 easy_ink=$(ink easy1)
 count16=$(region_digest easy1 $CB_VALUE)
@@ -37,10 +54,11 @@ next_round() { shot round2 && is_play round2 && red_dot round2 && [[ $(region_di
 require "the lost round is followed by the next one" poll 6 next_round
 pause=$(($(now_ms) - t_lost))
 log "last miss to the next round's figure: $pause ms"
-check "only the 2 s pause passed, no loss sound waited for" test $((pause >= 1800 && pause < 2900)) = 1
+# The loss sound would add 1 s; half of it, above twice the reference, is allowed.
+check "only the 2 s pause passed, no loss sound waited for" test $((pause >= 1800 && pause < 2500 + 2 * REF_MS)) = 1
 
 for round in 3 4 5 6; do
-  check "End aborts the round and draws round $round at once" end_draws 1.0 "round$round"
+  check "End aborts the round and draws round $round at once" end_draws 16 "round$round"
 done
 key End
 home_again() { shot home2 && is_home home2; }
@@ -54,7 +72,7 @@ check "the Home page again" poll 2 home_again
 # Hardest: 63 strokes would take about 2.5 s with their sounds.
 chord Alt f
 key Right Up Return
-check "End on Hardest draws the figure at once" end_draws 1.2 hardest
+check "End on Hardest draws the figure at once" end_draws 64 hardest
 check "the count box names a longer difficulty" test "$(ink hardest)" -gt "$easy_ink"
 check "the program is still running" game_alive
 

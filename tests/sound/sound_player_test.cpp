@@ -235,7 +235,7 @@ TEST(SoundPlayer, RealPlayerWithoutAWorkingAudioModuleReturnsAtOnce) {
   }
   std::filesystem::remove(notALibrary);
   // Nothing of the audio stack came in with the player itself.
-  EXPECT_EQ(dlopen("libQt6Multimedia.so.6", RTLD_NOW | RTLD_NOLOAD), nullptr);
+  EXPECT_EQ(dlopen("libpulse.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 // Beside the program first (the build tree), then where an install puts it.

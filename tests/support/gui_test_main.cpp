@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "sound/audio_module_loader.h"
 
 int main(int argc, char** argv) {
   // ctest's test discovery runs this binary without the tests' environment, so the choice is made here.
@@ -15,7 +14,5 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     status = RUN_ALL_TESTS();
   }
-  // A test that played through the real audio module ends as the program does.
-  retrax::exitSkippingAudioTeardown(status);
   return status;
 }
