@@ -9,7 +9,8 @@ set(expected
   usr/bin/retrax
   usr/share/applications/${APP_ID}.desktop
   usr/share/metainfo/${APP_ID}.metainfo.xml
-  usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg)
+  usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg
+  usr/share/man/man6/retrax.6)
 foreach(size 16 24 32 48 64 128 256)
   list(APPEND expected usr/share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
