@@ -165,6 +165,7 @@ Surface::~Surface() {
 
 void Surface::setScale(qreal scale) {
   if (!(scale > 0) || scale == scale_) return;
+  endText();
   scale_ = scale;
   // What was drawn at the old scale lies elsewhere at the new one (a window moved to another screen): a
   // partial repaint must not leave any of it behind.
@@ -178,6 +179,7 @@ void Surface::setScale(qreal scale) {
 
 void Surface::resize(const QSize& size) {
   if (size == image_.size()) return;
+  endText();
   if (painter_.isActive()) painter_.end();
   const QSize sz(std::max(0, size.width()), std::max(0, size.height()));
   if (sz.isEmpty()) {
@@ -220,6 +222,7 @@ void Surface::addDirty(const QRegion& region) {
 }
 
 void Surface::flush() {
+  endText();
   if (hold_) return;
   if (painter_.isActive()) painter_.end();
   if (dirty_.isEmpty()) return;
@@ -228,6 +231,7 @@ void Surface::flush() {
 }
 
 QRegion Surface::takeDirty() {
+  endText();
   QRegion r;
   r.swap(dirty_);
   return r;
@@ -237,6 +241,7 @@ QRegion Surface::takeDirty() {
 // ---- Backend
 
 void Surface::fillRect(const Rect& device, Colour colour) {
+  endText();
   const QRect r = qrect(device) & image_.rect();
   if (r.isEmpty()) return;
   const QColor c = qcolour(colour);
@@ -256,6 +261,7 @@ void Surface::fillRect(const Rect& device, Colour colour) {
 }
 
 void Surface::drawLine(Point from, Point to, Colour colour) {
+  endText();
   // Qt draws lines in the compass directions exactly, and fast, with a cosmetic pen and both ends included.
   QPainter& p = painter();
   const QColor c = qcolour(colour);
@@ -269,6 +275,7 @@ void Surface::drawLine(Point from, Point to, Colour colour) {
 }
 
 void Surface::setPixels(std::span<const Rect> blocks, Colour colour) {
+  endText();
   // Drawn together and marked by their bounding box once: a region of single blocks costs far more.
   QPainter& p = painter();
   const QColor c = qcolour(colour);
@@ -337,12 +344,24 @@ void Surface::drawText(const Font& font, std::u16string_view text, Point device,
   if (line.image.isNull()) return;
   const QRect c = qrect(clip) & image_.rect();
   const QPoint at = QPoint(device.x, device.y) + line.offset;
-  QPainter& p = painter();
-  p.setClipRect(c);
-  p.drawImage(at, line.image);
-  p.setClipping(false);
+  // The lines of one text share their clip: it is set once, and what they inked is marked once.
+  if (!textClipActive_ || c != textClip_) {
+    endText();
+    painter().setClipRect(c);
+    textClip_ = c;
+    textClipActive_ = true;
+  }
+  painter_.drawImage(at, line.image);
+  textInk_ |= QRect(at, line.image.size());
+}
+
+void Surface::endText() {
+  if (!textClipActive_) return;
+  textClipActive_ = false;
+  if (painter_.isActive()) painter_.setClipping(false);
   // Accents and descenders may reach past their line's cell; what is flushed is what was inked.
-  addDirty(c & QRect(at, line.image.size()));
+  addDirty(textClip_ & textInk_);
+  textInk_ = QRect();
 }
 
 }  // namespace retrax

@@ -55,6 +55,7 @@ class Surface : public Backend {
   QPainter& painter();
   void addDirty(const QRect& r);
   void addDirty(const QRegion& region);
+  void endText();
 
   QImage image_;
   QPainter painter_;
@@ -66,6 +67,10 @@ class Surface : public Backend {
   FlushFn flush_;
   bool hold_ = false;
   qreal scale_ = 1.0;
+  // The clip of the text being drawn, and the bounds of its lines drawn so far.
+  bool textClipActive_ = false;
+  QRect textClip_;
+  QRect textInk_;
 };
 
 }  // namespace retrax
