@@ -25,19 +25,38 @@ TEST(DrawCanvas, ShapesBecomeClippedDevicePrimitives) {
   };
   const Case cases[] = {
       {"half-open fill", [](Canvas& c) { c.fillRect({10, 20, 30, 25}, kRed); }, {{"fill", {10, 20, 30, 25}}}},
-      {"empty and inverted fills", [](Canvas& c) { c.fillRect({5, 5, 5, 9}, kRed); c.fillRect({9, 9, 5, 5}, kRed); }, {}},
+      {"empty and inverted fills",
+       [](Canvas& c) {
+         c.fillRect({5, 5, 5, 9}, kRed);
+         c.fillRect({9, 9, 5, 5}, kRed);
+       },
+       {}},
       {"fill past the edges", [](Canvas& c) { c.fillRect({-10, -10, 500, 5}, kRed); }, {{"fill", {0, 0, 100, 5}}}},
-      {"line stops one short", [](Canvas& c) { c.moveTo(10, 10); c.lineTo(20, 10); }, {{"line", {10, 10, 19, 10}}}},
-      {"diagonal up-left", [](Canvas& c) { c.moveTo(30, 30); c.lineTo(20, 20); }, {{"line", {30, 30, 21, 21}}}},
-      {"one step is a pixel", [](Canvas& c) { c.moveTo(3, 3); c.lineTo(4, 4); }, {{"fill", {3, 3, 4, 4}}}},
-      {"other slopes are pixels", [](Canvas& c) { c.moveTo(50, 40); c.lineTo(57, 43); }, {{"pixels", {50, 40, 57, 44}}}},
-      {"wild line cut to the image", [](Canvas& c) { c.moveTo(-1000, 40); c.lineTo(2000000000, 40); }, {{"line", {0, 40, 99, 40}}}},
-      {"wild diagonal cut to the image", [](Canvas& c) { c.moveTo(-2000000000, -2000000000); c.lineTo(50, 50); }, {{"line", {0, 0, 49, 49}}}},
-      {"wild slope walks only the image", [](Canvas& c) { c.moveTo(-2000000000, 0); c.lineTo(2000000000, 3); }, {{"pixels", {0, 1, 100, 3}}}},
-      {"line off the image", [](Canvas& c) { c.moveTo(-50, -5); c.lineTo(150, -5); }, {}},
-      {"pixel", [](Canvas& c) { c.setPixel(3, 4, kRed); c.setPixel(-1, 0, kRed); c.setPixel(100, 0, kRed); }, {{"fill", {3, 4, 4, 5}}}},
+      {"line stops one short", [](Canvas& c) { c.moveTo(10, 10), c.lineTo(20, 10); }, {{"line", {10, 10, 19, 10}}}},
+      {"diagonal up-left", [](Canvas& c) { c.moveTo(30, 30), c.lineTo(20, 20); }, {{"line", {30, 30, 21, 21}}}},
+      {"one step is a pixel", [](Canvas& c) { c.moveTo(3, 3), c.lineTo(4, 4); }, {{"fill", {3, 3, 4, 4}}}},
+      {"other slopes are pixels", [](Canvas& c) { c.moveTo(50, 40), c.lineTo(57, 43); },
+       {{"pixels", {50, 40, 57, 44}}}},
+      {"wild line cut to the image", [](Canvas& c) { c.moveTo(-1000, 40), c.lineTo(2000000000, 40); },
+       {{"line", {0, 40, 99, 40}}}},
+      {"wild diagonal cut to the image", [](Canvas& c) { c.moveTo(-2000000000, -2000000000), c.lineTo(50, 50); },
+       {{"line", {0, 0, 49, 49}}}},
+      {"wild slope walks only the image", [](Canvas& c) { c.moveTo(-2000000000, 0), c.lineTo(2000000000, 3); },
+       {{"pixels", {0, 1, 100, 3}}}},
+      {"line off the image", [](Canvas& c) { c.moveTo(-50, -5), c.lineTo(150, -5); }, {}},
+      {"pixels, on and off the image",
+       [](Canvas& c) {
+         c.setPixel(3, 4, kRed);
+         c.setPixel(-1, 0, kRed);
+         c.setPixel(100, 0, kRed);
+       },
+       {{"fill", {3, 4, 4, 5}}}},
       {"rectangle: brush inside, pen on the edge", [](Canvas& c) { c.rectangle({10, 10, 20, 16}); },
-       {{"fill", {11, 11, 19, 15}}, {"fill", {10, 10, 20, 11}}, {"fill", {10, 15, 20, 16}}, {"fill", {10, 10, 11, 16}}, {"fill", {19, 10, 20, 16}}}},
+       {{"fill", {11, 11, 19, 15}},
+        {"fill", {10, 10, 20, 11}},
+        {"fill", {10, 15, 20, 16}},
+        {"fill", {10, 10, 11, 16}},
+        {"fill", {19, 10, 20, 16}}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

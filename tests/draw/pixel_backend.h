@@ -34,6 +34,7 @@ class PixelBackend : public Backend {
   }
   std::vector<Call> calls;
   int flushes = 0;
+  int outside = 0;  // primitives asked to draw off the device area: the canvas must clip first
 
   // The made-up font: every character advances a quarter of the height, a blank a fifth; the ascent is
   // three quarters of the height, and 0 asks for 16.
@@ -51,7 +52,10 @@ class PixelBackend : public Backend {
     calls.push_back({"line", Rect{from.x, from.y, to.x, to.y}, c, {}, {}});
     const int32_t steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
     const int32_t sx = (to.x > from.x) - (to.x < from.x), sy = (to.y > from.y) - (to.y < from.y);
-    for (int32_t i = 0; i <= steps; ++i) paint(Rect{from.x + sx * i, from.y + sy * i, from.x + sx * i + 1, from.y + sy * i + 1}, c);
+    for (int32_t i = 0; i <= steps; ++i) {
+      const int32_t x = from.x + sx * i, y = from.y + sy * i;
+      paint(Rect{x, y, x + 1, y + 1}, c);
+    }
   }
   void setPixels(std::span<const Rect> blocks, Colour c) override {
     Rect box = blocks.front();
@@ -87,7 +91,6 @@ class PixelBackend : public Backend {
   }
 
  private:
-  // Anything outside the buffer is the canvas's fault: it must clip first.
   void paint(const Rect& r, Colour c) {
     if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_) {
       ++outside;
@@ -97,10 +100,6 @@ class PixelBackend : public Backend {
       for (int32_t x = r.left; x < r.right; ++x) pixels_[static_cast<size_t>(y) * width_ + x] = c.argb();
   }
 
- public:
-  int outside = 0;  // primitives asked to draw off the device area
-
- private:
   int32_t width_, height_;
   double scale_;
   std::vector<uint32_t> pixels_;
