@@ -85,6 +85,7 @@ class Canvas {
  private:
   const Font& font() const;
   void scaledLine(Point from, int64_t dx, int64_t dy, int64_t steps);
+  // bounds and the points are device pixels when device is set (scale 1), logical ones otherwise.
   void bresenham(Point from, int64_t dx, int64_t dy, int64_t steps, const Rect& bounds, bool device);
 
   Backend& backend_;
