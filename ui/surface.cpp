@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -312,33 +311,45 @@ double Surface::measureText(const Font& font, std::u16string_view text) {
 }
 
 void Surface::drawText(const Font& font, std::u16string_view text, Point device, Colour colour, const Rect& clip) {
-  static std::unordered_map<std::u16string, Rendered> cache;
+  // The lines of one font, colour and scale, by text; a text's lines come one after another, so the last
+  // style asked for is checked first.
+  struct Style {
+    Font font;
+    uint32_t argb;
+    qreal scale;
+  };
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view t) const { return std::hash<std::u16string_view>{}(t); }
+  };
+  using Lines = std::unordered_map<std::u16string, Rendered, TextHash, std::equal_to<>>;
+  static std::vector<std::pair<Style, Lines>> styles;
+  static size_t last = 0;
   static qsizetype bytes = 0;
-  // Face, height, colour and scale, then the text.
-  std::u16string key;
-  key.reserve(font.face().size() + text.size() + 24);
-  for (char ch : font.face()) key += static_cast<char16_t>(static_cast<unsigned char>(ch));
-  key += u'\x1f';
-  key += static_cast<char16_t>(font.height() & 0xFFFF);
-  key += static_cast<char16_t>(static_cast<uint32_t>(font.height()) >> 16);
+  static size_t count = 0;
   const uint32_t argb = colour.argb();
-  key += static_cast<char16_t>(argb & 0xFFFF);
-  key += static_cast<char16_t>(argb >> 16);
-  const double s = scale_;
-  char16_t bits[sizeof s / 2];
-  std::memcpy(bits, &s, sizeof s);
-  key.append(bits, sizeof s / 2);
-  key += text;
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    if (cache.size() > 4096 || bytes > kRenderedBudget) {
-      cache.clear();
+  auto same = [&](const Style& st) { return st.argb == argb && st.scale == scale_ && st.font == font; };
+  if (last >= styles.size() || !same(styles[last].first)) {
+    last = 0;
+    while (last < styles.size() && !same(styles[last].first)) ++last;
+    if (last == styles.size()) styles.emplace_back(Style{font, argb, scale_}, Lines{});
+  }
+  Lines* lines = &styles[last].second;
+  auto it = lines->find(text);
+  if (it == lines->end()) {
+    if (bytes > kRenderedBudget || count > 4096 || styles.size() > 64) {
+      styles.clear();
       bytes = 0;
+      count = 0;
+      styles.emplace_back(Style{font, argb, scale_}, Lines{});
+      last = 0;
+      lines = &styles[0].second;
     }
     Rendered r = render(QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())),
                         qtFont(font), qcolour(colour), scale_);
     bytes += r.image.sizeInBytes();
-    it = cache.emplace(std::move(key), std::move(r)).first;
+    ++count;
+    it = lines->emplace(std::u16string(text), std::move(r)).first;
   }
   const Rendered& line = it->second;
   if (line.image.isNull()) return;
