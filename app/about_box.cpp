@@ -27,7 +27,7 @@ CAboutBox::CAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral("About RETRAX"));
   setModal(true);
-  const Font dialogFont("MS Sans Serif", kFontCellHeight);
+  const QtFont dialogFont("MS Sans Serif", kFontCellHeight);
   setFont(dialogFont.qfont());
   const QFontMetrics metrics(font());
   const int alphabet =

@@ -9,7 +9,8 @@
 
 #include "game/game.h"
 #include "ui/game_view.h"
-#include "ui/play_screen.h"
+#include "draw/play_screen.h"
+#include "ui/surface.h"
 #include "tests/support/null_presenter.h"
 
 namespace retrax {

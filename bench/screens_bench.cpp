@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "ui/home_page.h"
-#include "ui/scores_screen.h"
+#include "draw/home_page.h"
+#include "draw/scores_screen.h"
 #include "tests/screens/screen_fixture.h"
 
 namespace retrax {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -88,14 +89,33 @@ const std::vector<FaceMapping>& faceTable() {
   return table;
 }
 
-Font::Font(std::string_view face, int height)
-    : qfont_(baseFont(face)), metrics_(qfont_, &measuringDevice()), height_(0) {
+QtFont::QtFont(std::string_view face, int height)
+    : qfont_(baseFont(face)), metrics_(qfont_, &measuringDevice()), metricsF_(metrics_), height_(0) {
   if (height > 0) {
     qfont_.setPointSizeF(pointSizeFor(face, qfont_, height));
     metrics_ = QFontMetrics(qfont_, &measuringDevice());
+    metricsF_ = QFontMetricsF(metrics_);
   }
   // The line pitch is the asked cell height, even where the glyphs' cell falls a pixel short of it.
   height_ = height > 0 ? height : metrics_.height();
+}
+
+const QtFont& qtFont(const Font& font) {
+  static std::map<std::pair<std::string, int>, std::unique_ptr<QtFont>> made;
+  static Font last;
+  static const QtFont* lastMade = nullptr;
+  // Painters ask for the same font many times in a row: compare before looking it up.
+  if (lastMade && font == last) return *lastMade;
+  auto key = std::make_pair(font.face(), font.height());
+  auto it = made.find(key);
+  if (it == made.end()) {
+    // Each Home page height is a font; a window resized for long makes many.
+    if (made.size() > 256) made.clear();
+    it = made.emplace(key, std::make_unique<QtFont>(font.face(), font.height())).first;
+  }
+  last = font;
+  lastMade = it->second.get();
+  return *lastMade;
 }
 
 std::vector<QString> checkFaces() {

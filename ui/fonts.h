@@ -8,22 +8,26 @@
 #include <string_view>
 #include <vector>
 
+#include "draw/font.h"
+
 namespace retrax {
 
-// A created font: asked for by face name and cell height (ascent + descent) in pixels. The line pitch is
+// A created Qt font: asked for by face name and cell height (ascent + descent) in pixels. The line pitch is
 // the asked height; the glyphs are the largest whose cell fits it, which for some heights and faces is a
 // pixel short because ascent and descent round separately. Metrics are those of drawing into an image.
-class Font {
+class QtFont {
  public:
-  Font(std::string_view face, int height);
+  QtFont(std::string_view face, int height);
   const QFont& qfont() const { return qfont_; }
   const QFontMetrics& metrics() const { return metrics_; }
+  const QFontMetricsF& metricsF() const { return metricsF_; }
   int height() const { return height_; }  // the line pitch
   int ascent() const { return metrics_.ascent(); }
 
  private:
   QFont qfont_;
   QFontMetrics metrics_;
+  QFontMetricsF metricsF_;
   int height_;
 };
 
@@ -34,6 +38,10 @@ struct FaceMapping {
   QString style;
 };
 const std::vector<FaceMapping>& faceTable();
+
+// The Qt font for a font as painters ask for it, made on first use and kept: the Home page asks for many
+// heights per paint. Valid until the next call that makes a font.
+const QtFont& qtFont(const Font& font);
 
 // Faces whose mapped font did not resolve, with the family that stands in; empty when all are fine.
 std::vector<QString> checkFaces();

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "home_page.h"
+#include "draw/home_page.h"
 #include "key_translation.h"
 #include "names_dialog.h"
-#include "play_screen.h"
-#include "scores_screen.h"
+#include "draw/play_screen.h"
+#include "draw/scores_screen.h"
 #include "window_title.h"
 
 namespace retrax {

@@ -7,12 +7,12 @@
 #include <QWidget>
 #include <memory>
 
-#include "canvas.h"
+#include "surface.h"
 #include "game/game.h"
 #include "game/presenter.h"
 #include "game/random.h"
-#include "paint_context.h"
-#include "resources.h"
+#include "draw/paint_context.h"
+#include "draw/resources.h"
 #include "sound/sound_player.h"
 #include "wayland_presentation.h"
 

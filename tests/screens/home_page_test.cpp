@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "screen_fixture.h"
-#include "ui/home_page.h"
+#include "draw/home_page.h"
 
 namespace retrax {
 namespace {

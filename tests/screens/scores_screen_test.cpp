@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "screen_fixture.h"
-#include "ui/scores_screen.h"
+#include "draw/scores_screen.h"
 
 namespace retrax {
 namespace {
@@ -28,7 +28,7 @@ class UtcTime {
   }
 };
 
-using Row = std::array<QString, 8>;
+using Row = std::array<std::string, 8>;
 
 void record(ScoreHistory& h, int64_t when, int32_t difficulty, int32_t points) {
   recordGame(h, when, difficulty, points);
@@ -87,7 +87,7 @@ class ScoresScreen : public ::testing::TestWithParam<std::pair<int, int>> {
     const Rect& in = s.layout.innerRect;
     blocks[0] = {in.left, tw, pw, lh};
     blocks[1] = {in.right - (tw + 4 * pw), tw, pw, lh};
-    const QSize a = canvas.textExtent("A");
+    const Extent a = canvas.textExtent("A");
     help = {in.left + a.width(), s.layout.clientRect.bottom - 8 * a.height(), in.right - 23 * a.width(),
             s.layout.clientRect.bottom};
   }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "game/layout.h"
-#include "ui/paint_context.h"
+#include "draw/paint_context.h"
+#include "ui/surface.h"
 
 // Readable failure messages.
 QT_BEGIN_NAMESPACE

@@ -6,13 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "ui/canvas.h"
-#include "ui/home_page.h"
-#include "ui/play_screen.h"
-#include "ui/scores_screen.h"
+#include "ui/surface.h"
+#include "draw/home_page.h"
+#include "draw/play_screen.h"
+#include "draw/scores_screen.h"
 
 namespace retrax {
 namespace {
+
+std::u16string u16(const QString& s) { return s.toStdU16String(); }
 
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kRed = qRgb(255, 0, 0);
@@ -42,9 +44,9 @@ class CanvasTest : public ::testing::Test {
 TEST_F(CanvasTest, FillRectIsHalfOpenAndFlushesItsArea) {
   {
     Canvas c(surface);
-    c.fillRect({10, 20, 30, 25}, QColor(kRed));
-    c.fillRect({50, 50, 50, 60}, QColor(kRed));  // empty: nothing
-    c.fillRect({60, 60, 55, 70}, QColor(kRed));  // inverted: nothing
+    c.fillRect({10, 20, 30, 25}, Colour::fromRgb(kRed));
+    c.fillRect({50, 50, 50, 60}, Colour::fromRgb(kRed));  // empty: nothing
+    c.fillRect({60, 60, 55, 70}, Colour::fromRgb(kRed));  // inverted: nothing
   }
   EXPECT_EQ(at(10, 20), kRed);
   EXPECT_EQ(at(29, 24), kRed);
@@ -69,8 +71,8 @@ TEST_F(CanvasTest, AtAScaleEveryLogicalPixelIsItsBlockOfDevicePixels) {
     reference.resize(QSize(100, 80));
     for (Surface* target : {&s, &reference}) {
       Canvas c(*target);
-      c.fillRect({3, 4, 17, 9}, QColor(kRed));
-      c.setPixel(40, 40, QColor(kRed));
+      c.fillRect({3, 4, 17, 9}, Colour::fromRgb(kRed));
+      c.setPixel(40, 40, Colour::fromRgb(kRed));
       for (auto [dx, dy] : {std::pair{10, 0}, {0, 10}, {-7, 7}, {7, 3}}) {
         c.moveTo(60, 40);
         c.lineTo(60 + dx, 40 + dy);
@@ -120,7 +122,7 @@ TEST_F(CanvasTest, LinesStopOnePixelShortInEveryDirection) {
 TEST_F(CanvasTest, LineToMovesTheCurrentPositionAndUsesThePen) {
   {
     Canvas c(surface);
-    c.selectPen(QColor(kRed));
+    c.selectPen(Colour::fromRgb(kRed));
     c.moveTo(10, 10);
     c.lineTo(20, 10);
     c.lineTo(20, 20);
@@ -138,12 +140,12 @@ TEST_F(CanvasTest, DrawingOutsideTheImageIsClippedAndNeverFails) {
   c.lineTo(2000000000, -5);
   c.moveTo(-50, 40);
   c.lineTo(150, 40);
-  c.setPixel(-1, 0, QColor(kRed));
-  c.setPixel(100, 79, QColor(kRed));
-  c.fillRect({-10, -10, 5, 5}, QColor(kRed));
+  c.setPixel(-1, 0, Colour::fromRgb(kRed));
+  c.setPixel(100, 79, Colour::fromRgb(kRed));
+  c.fillRect({-10, -10, 5, 5}, Colour::fromRgb(kRed));
   c.rectangle({90, 70, 200, 200});
   Rect r{-30, 75, 300, 400};
-  c.drawText(QStringLiteral("clipped"), r, 0);
+  c.drawText(u"clipped", r, 0);
   c.flush();
   EXPECT_EQ(countNonWhite(QRect(0, 40, 100, 1)), 100);
   EXPECT_EQ(at(4, 4), kRed);
@@ -151,19 +153,19 @@ TEST_F(CanvasTest, DrawingOutsideTheImageIsClippedAndNeverFails) {
 
   Surface empty;
   Canvas e(empty);
-  e.fillRect({0, 0, 10, 10}, QColor(kRed));
+  e.fillRect({0, 0, 10, 10}, Colour::fromRgb(kRed));
   e.moveTo(0, 0);
   e.lineTo(10, 10);
-  e.setPixel(0, 0, QColor(kRed));
-  e.drawText(QStringLiteral("x"), Rect{0, 0, 10, 10}, 0);
+  e.setPixel(0, 0, Colour::fromRgb(kRed));
+  e.drawText(u"x", Rect{0, 0, 10, 10}, 0);
 }
 
 TEST_F(CanvasTest, SetPixelAndRectangle) {
   {
     Canvas c(surface);
-    c.setPixel(3, 4, QColor(kRed));
-    c.selectPen(QColor(0, 0, 255));
-    c.selectBrush(QColor(0, 255, 0));
+    c.setPixel(3, 4, Colour::fromRgb(kRed));
+    c.selectPen(Colour(0, 0, 255));
+    c.selectBrush(Colour(0, 255, 0));
     c.rectangle({10, 10, 20, 16});
   }
   EXPECT_EQ(at(3, 4), kRed);
@@ -194,9 +196,9 @@ class TextTest : public CanvasTest {
 TEST_F(TextTest, TextIsClippedToItsRectangleOnATransparentBackground) {
   {
     Canvas c(surface);
-    c.fillRect({0, 0, 400, 300}, QColor(kRed));
+    c.fillRect({0, 0, 400, 300}, Colour::fromRgb(kRed));
     c.selectFont(font);
-    c.drawText(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWW"), Rect{20, 20, 60, 27}, 0);
+    c.drawText(u"WWWWWWWWWWWWWWWWWWWWWWWWWW", Rect{20, 20, 60, 27}, 0);
   }
   int black = 0;
   for (int y = 0; y < 300; ++y) {
@@ -222,12 +224,12 @@ TEST_F(TextTest, MeasuringWrapsExactlyAsDrawing) {
     Rect measured{10, 10, 10 + width, 10};
     Canvas c(surface);
     c.selectFont(font);
-    const int h = c.drawText(text, measured, DT_WORDBREAK | DT_CALCRECT);
+    const int h = c.drawText(u16(text), measured, DT_WORDBREAK | DT_CALCRECT);
     EXPECT_EQ(measured.bottom - measured.top, h);
     EXPECT_EQ(h % font.height(), 0);
     c.flush();
     EXPECT_EQ(countNonWhite(), 0) << "CALCRECT draws nothing";
-    c.drawText(text, Rect{10, 10, 10 + width, 600}, DT_WORDBREAK);
+    c.drawText(u16(text), Rect{10, 10, 10 + width, 600}, DT_WORDBREAK);
     c.flush();
     int lastInk = -1;
     for (int y = 0; y < 600; ++y) {
@@ -242,11 +244,11 @@ TEST_F(TextTest, MeasuringWrapsExactlyAsDrawing) {
 TEST_F(TextTest, WrappingRules) {
   Canvas c(surface);
   c.selectFont(font);
-  const int space = c.textExtent(QStringLiteral(" ")).width();
-  const int one = c.textExtent(QStringLiteral("aaaa")).width();
+  const int space = c.textExtent(u" ").width();
+  const int one = c.textExtent(u"aaaa").width();
   auto lines = [&](const QString& s, int width) {
     Rect r{0, 0, width, 0};
-    return c.drawText(s, r, DT_WORDBREAK | DT_CALCRECT) / font.height();
+    return c.drawText(u16(s), r, DT_WORDBREAK | DT_CALCRECT) / font.height();
   };
   EXPECT_EQ(lines(QStringLiteral("aaaa aaaa"), 2 * one + space), 1);
   EXPECT_EQ(lines(QStringLiteral("aaaa aaaa"), 2 * one + space - 1), 2);
@@ -260,10 +262,10 @@ TEST_F(TextTest, WrappingRules) {
   EXPECT_EQ(lines(QStringLiteral("aaaa    aaaa aaaa"), 2 * one + space), 2);
   // Without WORDBREAK only line breaks count; SINGLELINE ignores them.
   Rect r{0, 0, 1, 0};
-  EXPECT_EQ(c.drawText(QStringLiteral("aaaa aaaa\nb"), r, DT_CALCRECT), 2 * font.height());
+  EXPECT_EQ(c.drawText(u"aaaa aaaa\nb", r, DT_CALCRECT), 2 * font.height());
   r = {5, 0, 6, 0};
-  EXPECT_EQ(c.drawText(QStringLiteral("aaaa\naaaa"), r, DT_SINGLELINE | DT_CALCRECT), font.height());
-  EXPECT_EQ(r.right, 5 + c.textExtent(QStringLiteral("aaaaaaaa")).width());
+  EXPECT_EQ(c.drawText(u"aaaa\naaaa", r, DT_SINGLELINE | DT_CALCRECT), font.height());
+  EXPECT_EQ(r.right, 5 + c.textExtent(u"aaaaaaaa").width());
 }
 
 // Greedy wrapping the plain way, measuring each candidate line whole.
@@ -298,7 +300,8 @@ QString greedyLines(const QString& text, const QFontMetrics& fm, int width) {
 // The game's texts, and the blanks and breaks that make wrapping go wrong, wrap into the same lines, of
 // the same widths (centring shows them), as when every candidate line is measured whole.
 TEST(TextWrap, GameTextsWrapAsWholeLinesMeasureThem) {
-  const QString texts[] = {homeText, instructionsLeftText, instructionsRightText, scoresHelpText,
+  const QString texts[] = {QString::fromStdU16String(homeText), QString::fromStdU16String(instructionsLeftText),
+                           QString::fromStdU16String(instructionsRightText), QString::fromStdU16String(scoresHelpText),
                            QStringLiteral("   lead  two  blanks   trailing   \n\n  \nfinal"),
                            QStringLiteral("tab\tstops  move with\tthe line start, a\tb c\td"),
                            QStringLiteral("Incomprehensibilities are long words")};
@@ -314,19 +317,19 @@ TEST(TextWrap, GameTextsWrapAsWholeLinesMeasureThem) {
       for (const QString& text : texts) {
         SCOPED_TRACE(testing::Message() << f.face << " " << f.height << " width " << width << ": "
                                         << text.left(20).toStdString());
-        const QString lines = greedyLines(text, font.metrics(), width);
+        const QString lines = greedyLines(text, qtFont(font).metrics(), width);
         const Rect box{0, 0, width, 1200};
         Canvas a(wrapped), b(reference);
         a.selectFont(font);
         b.selectFont(font);
         Rect measured = box, expected = box;
-        a.drawText(text, measured, DT_WORDBREAK | DT_CALCRECT);
-        b.drawText(lines, expected, DT_CALCRECT);
+        a.drawText(u16(text), measured, DT_WORDBREAK | DT_CALCRECT);
+        b.drawText(u16(lines), expected, DT_CALCRECT);
         ASSERT_EQ(measured.bottom, expected.bottom);
-        a.fillRect({0, 0, 1800, 1200}, QColor(kWhite));
-        b.fillRect({0, 0, 1800, 1200}, QColor(kWhite));
-        a.drawText(text, box, DT_WORDBREAK | DT_CENTER);
-        b.drawText(lines, box, DT_CENTER);
+        a.fillRect({0, 0, 1800, 1200}, Colour::fromRgb(kWhite));
+        b.fillRect({0, 0, 1800, 1200}, Colour::fromRgb(kWhite));
+        a.drawText(u16(text), box, DT_WORDBREAK | DT_CENTER);
+        b.drawText(u16(lines), box, DT_CENTER);
         ASSERT_TRUE(wrapped.image() == reference.image());
       }
     }
@@ -347,7 +350,7 @@ TEST_F(TextTest, AlignmentPlacesSingleLines) {
     {
       Canvas c(surface);
       c.selectFont(font);
-      c.drawText(QStringLiteral("Mg"), box, k.format);
+      c.drawText(u"Mg", box, k.format);
     }
     QRect ink;
     for (int y = 0; y < 300; ++y)
@@ -373,31 +376,31 @@ TEST_F(TextTest, AnyScriptDrawsWithoutCrashing) {
   c.selectFont(font);
   for (const char* s : {"Éléonore Ångström", "山田太郎", "שלום עולם", "مرحبا", "😀👍🏽", "a\u0301\u200d\u202e"}) {
     const QString text = QString::fromUtf8(s);
-    c.drawText(text, Rect{0, 0, 50, 100}, DT_WORDBREAK);
-    c.drawText(text, Rect{0, 0, 400, 30}, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-    EXPECT_GT(c.textExtent(text).width(), 0);
+    c.drawText(u16(text), Rect{0, 0, 50, 100}, DT_WORDBREAK);
+    c.drawText(u16(text), Rect{0, 0, 400, 30}, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    EXPECT_GT(c.textExtent(u16(text)).width(), 0);
   }
 }
 
 TEST_F(CanvasTest, NestedCanvasesFlushOnceAtTheEndOrWhenAsked) {
   {
     Canvas outer(surface);
-    outer.fillRect({0, 0, 10, 10}, QColor(kRed));
+    outer.fillRect({0, 0, 10, 10}, Colour::fromRgb(kRed));
     {
       Canvas inner(surface);
-      inner.fillRect({20, 0, 30, 10}, QColor(kRed));
+      inner.fillRect({20, 0, 30, 10}, Colour::fromRgb(kRed));
     }
     EXPECT_TRUE(rec.flushes.empty()) << "an inner painter flushed a half-drawn screen";
     outer.flush();  // as before a blocking sound
     ASSERT_EQ(rec.flushes.size(), 1u);
     EXPECT_EQ(rec.flushes[0], QRegion(0, 0, 10, 10) + QRegion(20, 0, 10, 10));
-    outer.fillRect({40, 0, 50, 10}, QColor(kRed));
+    outer.fillRect({40, 0, 50, 10}, Colour::fromRgb(kRed));
   }
   ASSERT_EQ(rec.flushes.size(), 2u);
   EXPECT_EQ(rec.flushes[1], QRegion(40, 0, 10, 10));
 
   surface.setHoldFlushes(true);
-  { Canvas c(surface); c.setPixel(1, 1, QColor(kRed)); }
+  { Canvas c(surface); c.setPixel(1, 1, Colour::fromRgb(kRed)); }
   EXPECT_EQ(rec.flushes.size(), 2u);
   surface.setHoldFlushes(false);
   EXPECT_EQ(surface.takeDirty(), QRegion(1, 1, 1, 1));
@@ -406,18 +409,18 @@ TEST_F(CanvasTest, NestedCanvasesFlushOnceAtTheEndOrWhenAsked) {
 TEST_F(CanvasTest, WhiteFillClearsWhateverWasDrawnSinceAndFlushesOnlyThat) {
   const Font font("Arial Bold", 12);
   Canvas c(surface);
-  c.fillRect({0, 0, 100, 80}, QColor(kWhite));
+  c.fillRect({0, 0, 100, 80}, Colour::fromRgb(kWhite));
   c.flush();
-  c.setPixel(5, 5, QColor(kRed));
+  c.setPixel(5, 5, Colour::fromRgb(kRed));
   c.moveTo(10, 10);
   c.lineTo(30, 30);
-  c.fillRect({40, 40, 45, 45}, QColor(kRed));
+  c.fillRect({40, 40, 45, 45}, Colour::fromRgb(kRed));
   c.selectFont(font);
-  c.drawText(QStringLiteral("text"), Rect{50, 10, 100, 30}, 0);
+  c.drawText(u"text", Rect{50, 10, 100, 30}, 0);
   c.flush();
   rec.flushes.clear();
-  c.fillRect({0, 0, 50, 80}, QColor(kWhite));
-  c.fillRect({50, 0, 100, 80}, QColor(kWhite));
+  c.fillRect({0, 0, 50, 80}, Colour::fromRgb(kWhite));
+  c.fillRect({50, 0, 100, 80}, Colour::fromRgb(kWhite));
   c.flush();
   EXPECT_EQ(countNonWhite(), 0);
   ASSERT_EQ(rec.flushes.size(), 1u);
@@ -427,7 +430,7 @@ TEST_F(CanvasTest, WhiteFillClearsWhateverWasDrawnSinceAndFlushesOnlyThat) {
 }
 
 TEST_F(CanvasTest, ResizeKeepsTheTopLeftAndWhitensNewArea) {
-  { Canvas c(surface); c.fillRect({0, 0, 100, 80}, QColor(kRed)); }
+  { Canvas c(surface); c.fillRect({0, 0, 100, 80}, Colour::fromRgb(kRed)); }
   surface.resize(QSize(120, 60));
   EXPECT_EQ(at(99, 59), kRed);
   EXPECT_EQ(at(100, 0), kWhite);

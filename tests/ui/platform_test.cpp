@@ -6,7 +6,7 @@
 #include "game/types.h"
 #include "ui/fonts.h"
 #include "ui/key_translation.h"
-#include "ui/resources.h"
+#include "draw/resources.h"
 
 namespace retrax {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 TEST(Fonts, CellHeightIsTheAskedHeight) {
   for (const auto& m : faceTable()) {
     for (int h = 4; h <= 200; h += (h < 40 ? 1 : 17)) {
-      const Font f(m.face, h);
+      const QtFont f(m.face, h);
       SCOPED_TRACE(testing::Message() << m.face << " " << h);
       EXPECT_EQ(f.height(), h);
       // Ascent and descent round separately, so the glyph cell may fall one pixel short, never over.
@@ -23,20 +23,20 @@ TEST(Fonts, CellHeightIsTheAskedHeight) {
       EXPECT_GE(cell, h - 1);
     }
   }
-  const Font byDefault("Arial Bold", 0);
+  const QtFont byDefault("Arial Bold", 0);
   EXPECT_GT(byDefault.height(), 8);
-  const Font tiny("Arial Bold", 1);  // the smallest size stands in for heights nothing fits
+  const QtFont tiny("Arial Bold", 1);  // the smallest size stands in for heights nothing fits
   EXPECT_GT(tiny.height(), 0);
 }
 
 TEST(Fonts, FacesResolveToTheMappedInstalledFonts) {
   EXPECT_TRUE(checkFaces().empty()) << checkFaces().front().toStdString();
-  const QFontInfo bold(Font("Arial Bold", 18).qfont());
+  const QFontInfo bold(QtFont("Arial Bold", 18).qfont());
   EXPECT_EQ(bold.family(), QStringLiteral("Liberation Sans"));
   EXPECT_EQ(bold.weight(), QFont::Bold);
-  EXPECT_TRUE(QFontInfo(Font("Century Gothic", 14).qfont()).family().startsWith(QStringLiteral("URW Gothic")));
-  EXPECT_EQ(QFontInfo(Font("MS Sans Serif", 14).qfont()).family(), QStringLiteral("Liberation Sans"));
-  EXPECT_EQ(QFontInfo(Font("Microsoft Sans Serif", 14).qfont()).weight(), QFont::Normal);
+  EXPECT_TRUE(QFontInfo(QtFont("Century Gothic", 14).qfont()).family().startsWith(QStringLiteral("URW Gothic")));
+  EXPECT_EQ(QFontInfo(QtFont("MS Sans Serif", 14).qfont()).family(), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(QFontInfo(QtFont("Microsoft Sans Serif", 14).qfont()).weight(), QFont::Normal);
 }
 
 TEST(Fonts, LayoutFontsFollowTheClientHeight) {
@@ -47,7 +47,7 @@ TEST(Fonts, LayoutFontsFollowTheClientHeight) {
   EXPECT_EQ(res.scoresFont->height(), 14);
   EXPECT_EQ(res.playerNameFont->height(), 20);
   res.recreateLayoutFonts(1);  // height 0: the default size, never a failure
-  EXPECT_GT(res.countBoxFont->height(), 0);
+  EXPECT_GT(qtFont(*res.countBoxFont).height(), 0);
 }
 
 TEST(KeyTranslation, Table) {

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "game/game.h"
-#include "ui/play_screen.h"
+#include "draw/play_screen.h"
+#include "ui/surface.h"
 #include "tests/support/null_presenter.h"
 
 namespace retrax {
@@ -46,7 +47,7 @@ struct Scene {
   }
   void fill(QRgb colour) {
     Canvas c(surface);
-    c.fillRect({0, 0, surface.size().width(), surface.size().height()}, QColor(colour));
+    c.fillRect({0, 0, surface.size().width(), surface.size().height()}, Colour::fromRgb(colour));
   }
   bool hasInk(const Rect& r) const {
     for (int y = r.top; y < r.bottom; ++y)
@@ -115,14 +116,14 @@ TEST(PlayScreen, CountBoxTextsAreTheGameValues) {
     Canvas c(s.surface);
     c.selectFont(*s.res.countBoxFont);
     const ScreenLayout& l = s.layout();
-    c.fillRect(l.countValueRect, QColor(kBeige));
-    c.fillRect(l.countLabelRect, QColor(kBeige));
-    c.fillRect(l.roundRect, QColor(kGreen));
-    c.fillRect(l.pointsRect, QColor(kYellow));
-    c.drawText(QStringLiteral("Trace Count"), l.countLabelRect, DT_SINGLELINE | DT_BOTTOM | DT_CENTER);
-    c.drawText(QStringLiteral("-2"), l.countValueRect, DT_SINGLELINE | DT_CENTER);
-    c.drawText(QStringLiteral("Round: 3"), l.roundRect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-    c.drawText(QStringLiteral("Points: 40  (Hard)"), l.pointsRect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    c.fillRect(l.countValueRect, Colour::fromRgb(kBeige));
+    c.fillRect(l.countLabelRect, Colour::fromRgb(kBeige));
+    c.fillRect(l.roundRect, Colour::fromRgb(kGreen));
+    c.fillRect(l.pointsRect, Colour::fromRgb(kYellow));
+    c.drawText(u"Trace Count", l.countLabelRect, DT_SINGLELINE | DT_BOTTOM | DT_CENTER);
+    c.drawText(u"-2", l.countValueRect, DT_SINGLELINE | DT_CENTER);
+    c.drawText(u"Round: 3", l.roundRect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    c.drawText(u"Points: 40  (Hard)", l.pointsRect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   }
   const QRect box = q(s.layout().countLabelRect).united(q(s.layout().pointsRect)).adjusted(1, 1, 0, 0);
   EXPECT_EQ(painted.copy(box), s.surface.image().copy(box));

@@ -1,26 +1,26 @@
 // The view's pens, brushes and fonts, made once (pens, brushes) or per layout (fonts) and shared by painters.
 #pragma once
 
-#include <QColor>
 #include <memory>
 
-#include "fonts.h"
+#include "draw/colour.h"
+#include "draw/font.h"
 
 namespace retrax {
 
 struct GdiResources {
   // Pens, solid and 1 pixel wide.
-  QColor blackPen{0, 0, 0};
-  QColor redPen{255, 0, 0};
-  QColor bluePen{0, 0, 255};
+  Colour blackPen{0, 0, 0};
+  Colour redPen{255, 0, 0};
+  Colour bluePen{0, 0, 255};
   // Solid brushes.
-  QColor whiteBrush{255, 255, 255};
-  QColor blackBrush{0, 0, 0};
-  QColor keypadBrush{0, 201, 255};
-  QColor greenBrush{0, 255, 0};
-  QColor yellowBrush{255, 255, 0};
-  QColor palePinkBrush{255, 222, 255};
-  QColor beigeBrush{248, 232, 212};
+  Colour whiteBrush{255, 255, 255};
+  Colour blackBrush{0, 0, 0};
+  Colour keypadBrush{0, 201, 255};
+  Colour greenBrush{0, 255, 0};
+  Colour yellowBrush{255, 255, 0};
+  Colour palePinkBrush{255, 222, 255};
+  Colour beigeBrush{248, 232, 212};
   // Made at each layout computation (heights from the client height), except homeTextFont, which the
   // Home page painter fits at each of its paints.
   std::unique_ptr<Font> countBoxFont;

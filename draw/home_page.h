@@ -1,13 +1,13 @@
 // The Home page painter: the rules in the largest font that fits, and the active player's name.
 #pragma once
 
-#include <QString>
+#include <string>
 
-#include "paint_context.h"
+#include "draw/paint_context.h"
 
 namespace retrax {
 
-extern const QString homeText;
+extern const std::u16string homeText;
 
 // What one paint chose, for tests and benchmarks.
 struct HomePageResult {

@@ -1,40 +1,40 @@
 // The Scores screen painter: two blocks of eight columns, newest game on top, and the framed help text.
-#include "scores_screen.h"
+#include "draw/scores_screen.h"
 
 #include <ctime>
 
-#include "window_title.h"
+#include "draw/title.h"
 
 namespace retrax {
 
-const QString scoresHelpText = QStringLiteral(
-    "The entries on this screen are listed in reverse order by time. The most recent game will be at the top "
-    "of the list while the oldest one will be at the bottom. Each list can contain up to 32 games, starting "
-    "with the most recent one."
-    "\nThe entries on the left are for player A and those on the right are for player B. To change the names "
-    "of A and/or B, click anywhere on this screen and type in the desired name or names."
-    "\nThe active player is the one whose name is red and matches the name on the Title Bar."
-    "\nYou can switch players when you are between games by pressing the Tab key."
-    "\nTo return to the previous screen press the F1 key.");
+const std::u16string scoresHelpText = 
+    u"The entries on this screen are listed in reverse order by time. The most recent game will be at the top "
+    u"of the list while the oldest one will be at the bottom. Each list can contain up to 32 games, starting "
+    u"with the most recent one."
+    u"\nThe entries on the left are for player A and those on the right are for player B. To change the names "
+    u"of A and/or B, click anywhere on this screen and type in the desired name or names."
+    u"\nThe active player is the one whose name is red and matches the name on the Title Bar."
+    u"\nYou can switch players when you are between games by pressing the Tab key."
+    u"\nTo return to the previous screen press the F1 key.";
 
 namespace {
 
 constexpr unsigned kCell = DT_SINGLELINE | DT_VCENTER;
 
-const QColor kBlack(0, 0, 0);
-const QColor kActiveName(255, 0, 0);
-const QColor kOtherName(160, 160, 160);
+constexpr Colour kBlack(0, 0, 0);
+constexpr Colour kActiveName(255, 0, 0);
+constexpr Colour kOtherName(160, 160, 160);
 
-QString clockTime(int64_t recordedAt) {
+std::string clockTime(int64_t recordedAt) {
   const std::time_t t = static_cast<std::time_t>(recordedAt);
   std::tm local{};
   if (localtime_r(&t, &local) == nullptr) return {};
   char buffer[16];
   const std::size_t n = std::strftime(buffer, sizeof buffer, "%H:%M", &local);
-  return QString::fromLatin1(buffer, static_cast<qsizetype>(n));
+  return std::string(buffer, n);
 }
 
-QString fraction(int32_t value) { return QString::number(value) + QLatin1Char('/'); }
+std::string fraction(int32_t value) { return std::to_string(value) + '/'; }
 
 // Left edges of the eight columns and the right edge of the last.
 struct Columns {
@@ -58,20 +58,20 @@ void drawBlock(Canvas& canvas, const PaintContext& ctx, int32_t player, int32_t 
   const int32_t top = ctx.layout.innerRect.top;
   auto rowTop = [&](int32_t row) { return top + row * lineHeight; };
 
-  static const std::array<QString, 8> headers{
-      QStringLiteral("Time"), QStringLiteral("Difficulty"), QStringLiteral("Act./"), QStringLiteral("Max."),
-      QStringLiteral("Act./"), QStringLiteral("Max."),      QStringLiteral("Game/"), QStringLiteral("Cumul")};
+  static const std::array<std::u16string_view, 8> headers{
+      u"Time", u"Difficulty", u"Act./", u"Max.",
+      u"Act./", u"Max.",      u"Game/", u"Cumul"};
   for (int32_t c = 0; c < 8; ++c) {
     canvas.drawText(headers[c], col.cell(c, rowTop(1), rowTop(2)), kCell | kAlign[c]);
   }
 
   const int32_t t0 = rowTop(0), b0 = rowTop(1);
-  canvas.drawText(QStringLiteral("Game Scores"), Rect{col.x[2], t0, col.x[4], b0}, kCell | DT_CENTER);
-  canvas.drawText(QStringLiteral("Cum. Scores"), Rect{col.x[4], t0, col.x[6], b0}, kCell | DT_CENTER);
-  canvas.drawText(QStringLiteral("Performance%"), Rect{col.x[6], t0, col.x[8], b0}, kCell | DT_CENTER);
+  canvas.drawText(u"Game Scores", Rect{col.x[2], t0, col.x[4], b0}, kCell | DT_CENTER);
+  canvas.drawText(u"Cum. Scores", Rect{col.x[4], t0, col.x[6], b0}, kCell | DT_CENTER);
+  canvas.drawText(u"Performance%", Rect{col.x[6], t0, col.x[8], b0}, kCell | DT_CENTER);
 
   canvas.setTextColor(player == ctx.state.activePlayer ? kActiveName : kOtherName);
-  canvas.drawText(displayName(ctx.state.playerNames[player]), Rect{col.x[0], t0, col.x[2], b0}, kCell);
+  canvas.drawText(shownName(ctx.state.playerNames[player]), Rect{col.x[0], t0, col.x[2], b0}, kCell);
   canvas.setTextColor(kBlack);
 
   const auto rows = scoreRows(ctx.state.histories[player]);
@@ -85,8 +85,8 @@ void drawBlock(Canvas& canvas, const PaintContext& ctx, int32_t player, int32_t 
 
 }  // namespace
 
-std::vector<std::array<QString, 8>> scoreRows(const ScoreHistory& history) {
-  std::vector<std::array<QString, 8>> rows;
+std::vector<std::array<std::string, 8>> scoreRows(const ScoreHistory& history) {
+  std::vector<std::array<std::string, 8>> rows;
   // A slot outside the difficulty table cannot be a recorded game; it ends the list like an empty one.
   for (int32_t i = 0; i < kShownEntries && history.difficulty[i] >= 0 && history.difficulty[i] <= Hardest;
        ++i) {
@@ -95,10 +95,10 @@ std::vector<std::array<QString, 8>> scoreRows(const ScoreHistory& history) {
     const CumulativeScore cum = cumulativeFrom(history, i);
     const std::string_view difficultyName = kDifficultyNames[static_cast<size_t>(e.difficulty)];
     rows.push_back({clockTime(e.recordedAt),
-                    QString::fromLatin1(difficultyName.data(), static_cast<qsizetype>(difficultyName.size())),
-                    fraction(e.points), QString::number(maximum), fraction(cum.actual),
-                    QString::number(cum.maximum), fraction(performancePercent(e.points, maximum)),
-                    QString::number(performancePercent(cum.actual, cum.maximum))});
+                    std::string(difficultyName),
+                    fraction(e.points), std::to_string(maximum), fraction(cum.actual),
+                    std::to_string(cum.maximum), fraction(performancePercent(e.points, maximum)),
+                    std::to_string(performancePercent(cum.actual, cum.maximum))});
   }
   return rows;
 }
@@ -111,9 +111,9 @@ void paintScoresScreen(PaintContext& ctx) {
   if (ctx.res.scoresFont) canvas.selectFont(*ctx.res.scoresFont);
   canvas.setTextColor(kBlack);
 
-  const int32_t lineHeight = canvas.textExtent(QStringLiteral("AAAAAAAAAAAAAAAAAAAA")).height();
-  const int32_t timeWidth = canvas.textExtent(QStringLiteral("555593333")).width();
-  const int32_t pairWidth = canvas.textExtent(QStringLiteral("Ddddddddmm ")).width();
+  const int32_t lineHeight = canvas.textExtent(u"AAAAAAAAAAAAAAAAAAAA").height();
+  const int32_t timeWidth = canvas.textExtent(u"555593333").width();
+  const int32_t pairWidth = canvas.textExtent(u"Ddddddddmm ").width();
   const int32_t blockWidth = timeWidth + 4 * pairWidth;
 
   drawBlock(canvas, ctx, 0, inner.left, timeWidth, pairWidth, lineHeight);
@@ -122,7 +122,7 @@ void paintScoresScreen(PaintContext& ctx) {
   const int32_t firstRight = inner.left + blockWidth;
   drawBlock(canvas, ctx, 1, inner.left + (inner.right - firstRight), timeWidth, pairWidth, lineHeight);
 
-  const QSize a = canvas.textExtent(QStringLiteral("A"));
+  const Extent a = canvas.textExtent(u"A");
   const Rect help{inner.left + a.width(), client.bottom - 8 * a.height(), inner.right - 23 * a.width(),
                   client.bottom};
   canvas.drawText(scoresHelpText, help, DT_WORDBREAK);

@@ -1,16 +1,16 @@
-// What a painter reads: the surface it draws on, the game record, the layout and the drawing resources.
+// What a painter reads: the backend it draws on, the game record, the layout and the drawing resources.
 #pragma once
 
 #include <functional>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 #include "game/game_state.h"
-#include "resources.h"
+#include "draw/resources.h"
 
 namespace retrax {
 
 struct PaintContext {
-  Surface& surface;
+  Backend& surface;
   const GameState& state;
   const ScreenLayout& layout;
   GdiResources& res;

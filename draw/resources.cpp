@@ -1,5 +1,7 @@
 // The layout fonts, re-made at every layout computation.
-#include "resources.h"
+#include "draw/resources.h"
+
+#include <memory>
 
 namespace retrax {
 

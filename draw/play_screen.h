@@ -1,14 +1,14 @@
 // The Play screen painters: the figure, the red dot, the Trace Count box, the keypad and the instructions.
 #pragma once
 
-#include <QString>
+#include <string>
 
-#include "paint_context.h"
+#include "draw/paint_context.h"
 
 namespace retrax {
 
-extern const QString instructionsLeftText;
-extern const QString instructionsRightText;
+extern const std::u16string instructionsLeftText;
+extern const std::u16string instructionsRightText;
 
 void paintPlayScreen(PaintContext& ctx, bool partial, bool strokeSounds);
 void paintCountBox(PaintContext& ctx);
