@@ -16,31 +16,38 @@
 namespace retrax {
 namespace {
 
-
 class QuietSounds : public SoundPlayer {
  public:
   void playAsync(SoundId) override {}
   void playSync(SoundId) override {}
 };
 
-// The painters alone, into a framebuffer whose flushes go nowhere.
-void BM_PaintPlayScreen(benchmark::State& st) {
-  const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
-  const bool partial = st.range(2) != 0;
+// A Hardest figure laid out for a w x h client, painted once into a framebuffer at `scale` whose flushes go
+// nowhere.
+struct PaintedPlayScreen {
+  PaintedPlayScreen(int w, int h, qreal scale) {
+    game.paint({0, 0, w, h});
+    game.mutableState().difficulty = Hardest;
+    game.startGame();
+    res.recreateLayoutFonts(h);
+    surface.setScale(scale);
+    surface.resize(QSize(static_cast<int>(w * scale + 0.5), static_cast<int>(h * scale + 0.5)));
+    paintPlayScreen(ctx, false, false);
+  }
   NullPresenter presenter;
-  CRand random(7);
-  Game game(presenter, random, [] { return int64_t{0}; });
-  game.paint({0, 0, w, h});
-  game.mutableState().difficulty = Hardest;
-  game.startGame();
+  CRand random{7};
+  Game game{presenter, random, [] { return int64_t{0}; }};
   GdiResources res;
-  res.recreateLayoutFonts(h);
-  Surface surface([](const QRegion&) {});
-  surface.resize(QSize(w, h));
+  Surface surface{[](const QRegion&) {}};
   PaintContext ctx{surface, game.state(), game.layout(), res, [](SoundId) {}};
-  paintPlayScreen(ctx, false, false);
+};
+
+// The painters alone.
+void BM_PaintPlayScreen(benchmark::State& st) {
+  PaintedPlayScreen screen(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)), 1.0);
+  const bool partial = st.range(2) != 0;
   for (auto _ : st) {
-    paintPlayScreen(ctx, partial, false);
+    paintPlayScreen(screen.ctx, partial, false);
     benchmark::ClobberMemory();
   }
 }
@@ -55,23 +62,10 @@ BENCHMARK(BM_PaintPlayScreen)
 // The same at a high-DPI scale: a logical layout drawn at device resolution (1920 x 1080 at 2 is a 4K
 // framebuffer, to set beside the 3840 x 2160 figures at scale 1).
 void BM_PaintPlayScreenScaled(benchmark::State& st) {
-  const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
-  const qreal scale = static_cast<qreal>(st.range(2)) / 10;
-  NullPresenter presenter;
-  CRand random(7);
-  Game game(presenter, random, [] { return int64_t{0}; });
-  game.paint({0, 0, w, h});
-  game.mutableState().difficulty = Hardest;
-  game.startGame();
-  GdiResources res;
-  res.recreateLayoutFonts(h);
-  Surface surface([](const QRegion&) {});
-  surface.setScale(scale);
-  surface.resize(QSize(static_cast<int>(w * scale + 0.5), static_cast<int>(h * scale + 0.5)));
-  PaintContext ctx{surface, game.state(), game.layout(), res, [](SoundId) {}};
-  paintPlayScreen(ctx, false, false);
+  PaintedPlayScreen screen(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
+                           static_cast<qreal>(st.range(2)) / 10);
   for (auto _ : st) {
-    paintPlayScreen(ctx, false, false);
+    paintPlayScreen(screen.ctx, false, false);
     benchmark::ClobberMemory();
   }
 }
