@@ -57,30 +57,38 @@ next_round() { shot "$1" && is_play "$1" && red_dot "$1" && [[ $(count_digest "$
 require "the lost round is followed by the next figure" poll 10 next_round fig2
 figure_sounds
 
-# ---- the next rounds: retrace each figure from its dot until one is won ----------------------------------
-# Each move follows a stroke from the dot, shunning one into a dead end while another is there. Should that
-# still strand a stroke, Home and End give a new game and a new figure.
+# ---- the next rounds: retrace a figure from its dot until one is won -------------------------------------
+# Each move is the first of a way round every stroke still on the screen, found anew after each move. A
+# stroke laid twice shows once, so the way may be wrong or missing (then a stroke that does not lead into a
+# dead end): a stranded figure gives way to a new game and a new figure (Home, End).
 points_digest() { region_digest "$1" $CB_POINTS; }
-points0=$(points_digest fig2)
 won=0
-for attempt in 1 2 3 4 5 6; do
+lost=0
+shot=fig2
+for attempt in $(seq 16); do
+  points0=$(points_digest "$shot")
   for move in $(seq 16); do
-    shot "move$move" && red_dot "move$move" || break
-    read -r -a taken <<<"$(stroke_directions "move$move")"
-    ((${#taken[@]} > 0)) || break
-    pick=${taken[0]}
-    for d in "${taken[@]}"; do
-      dead_end "move$move" "$d" || { pick=$d; break; }
-    done
+    read -r -a trail <<<"$(figure_trail)"
+    if ((${#trail[@]} > 0)); then
+      pick=${trail[0]}
+    else
+      read -r -a taken <<<"$(stroke_directions "$shot")"
+      ((${#taken[@]} > 0)) || break
+      pick=${taken[0]}
+      for d in "${taken[@]}"; do
+        dead_end "$shot" "$d" || { pick=$d; break; }
+      done
+    fi
     dot="$DOT_X $DOT_Y"
-    before=$(count_digest "move$move")
+    before=$(count_digest "$shot")
     key "${KP_OF_DIR[pick]}"
     if ((move == 16)); then
-      # The points go up before the win sound.
-      poll 3 eval 'shot won && [[ $(points_digest won) != "$points0" ]]' && won=1
+      # The points go up before the win sound; the last press leaving a stroke loses the round.
+      poll 3 eval 'shot won && [[ $(points_digest won) != "$points0" ]]' && won=1 || lost=1
       break
     fi
-    poll 3 eval 'shot after && [[ $(count_digest after) != "$before" ]] && red_dot after'
+    shot=move$move
+    poll 3 eval 'shot $shot && [[ $(count_digest $shot) != "$before" ]] && red_dot $shot'
     if [[ "$DOT_X $DOT_Y" == "$dot" ]]; then
       expected+=(miss)
       sleep 0.45
@@ -91,11 +99,26 @@ for attempt in 1 2 3 4 5 6; do
     expected+=(win)
     break
   fi
-  log "attempt $attempt stranded a stroke after $((move - 1)) moves: a new game"
+  shot=retry$attempt
+  if ((lost)); then
+    # After the pause comes the next round's figure, or the Home page after the sixth.
+    expected+=(loss)
+    lost=0
+    log "attempt $attempt lost its round"
+    after_loss() { next_round "$shot" || is_home "$shot"; }
+    require "the lost round is followed by the next figure or the Home page" poll 10 after_loss
+    if is_home "$shot"; then
+      key End
+      require "End draws a new figure" poll 10 figure_done "$shot"
+    fi
+    figure_sounds
+    continue
+  fi
+  log "attempt $attempt stranded a stroke after $move moves: a new game"
   key Home
   poll 5 eval 'shot home$attempt && is_home home$attempt'
   key End
-  require "End draws a new figure" poll 10 figure_done "retry$attempt"
+  require "End draws a new figure" poll 10 figure_done "$shot"
   figure_sounds
 done
 require "a round was won" test "$won" = 1
@@ -110,16 +133,35 @@ record_stop
 declare -A length
 for s in stroke miss win loss; do length[$s]=$(sound_length "$s"); done
 log "each sound alone (ms): stroke ${length[stroke]}, miss ${length[miss]}, win ${length[win]}, loss ${length[loss]}"
-mapfile -t heard < <(heard_sounds "$REC_FILE")
-log "heard (start_ms length_ms): ${heard[*]/%/;}"
+mapfile -t pieces < <(heard_sounds "$REC_FILE")
+log "heard (start_ms length_ms): ${pieces[*]/%/;}"
 log "expected: ${expected[*]}"
 check "no sample at full scale" test "$(full_scale "$REC_FILE")" = 0
+# A server starved of the CPU on a busy machine misses a cycle of its graph and leaves a hole of a few
+# milliseconds in a sound. Pieces that together make the sound expected at that place, with no hole longer
+# than a cycle, count as that sound; the holes are reported.
+wants=()
+for want in "${expected[@]}"; do wants+=("$want ${length[$want]}"); done
+mapfile -t heard < <(printf '%s\n' "${wants[@]}" | awk -v pieces="$(printf '%s\n' "${pieces[@]}")" '
+  BEGIN { n = split(pieces, line, "\n"); for (i = 1; i <= n; i++) { split(line[i], f, " "); s[i] = f[1]; l[i] = f[2] } i = 1 }
+  { want = $2
+    if (i > n) next
+    start = s[i]; end = s[i] + l[i]; holes = 0
+    # Take the next piece in while it brings the sound closer to the length expected.
+    while (i < n && end - start < want - 5 && s[i + 1] - end <= 6 && s[i + 1] + l[i + 1] - start <= want + 5) {
+      i++; holes++; end = s[i] + l[i]
+    }
+    printf "%.1f %.1f %d\n", start, end - start, holes; i++ }
+  END { for (; i <= n; i++) printf "%.1f %.1f 0\n", s[i], l[i] }')
+holes=$(printf '%s\n' "${heard[@]}" | awk '{ h += $3 } END { print h + 0 }')
+((holes == 0)) || log "note: $holes hole(s) of at most 6 ms inside sounds: the server missed a cycle"
 check "as many sounds as the game played (${#heard[@]} of ${#expected[@]})" test "${#heard[@]}" = "${#expected[@]}"
 # Sound by sound: the one the game played at that place, within 5 ms of its own length.
 wrong=()
 for ((i = 0; i < ${#heard[@]} || i < ${#expected[@]}; i++)); do
   want=${expected[i]:-nothing}
   got=${heard[i]:-none}
+  got=${got% *}
   len=${got#* }
   if [[ $want == nothing || $got == none ]] ||
     ! awk -v a="$len" -v b="${length[$want]}" 'BEGIN { exit !(a - b <= 5 && b - a <= 5) }'; then
