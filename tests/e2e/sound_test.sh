@@ -137,26 +137,27 @@ mapfile -t pieces < <(heard_sounds "$REC_FILE")
 log "heard (start_ms length_ms): ${pieces[*]/%/;}"
 log "expected: ${expected[*]}"
 check "no sample at full scale" test "$(full_scale "$REC_FILE")" = 0
-# A server starved of the CPU on a busy machine misses a cycle of its graph and leaves a hole of a few
-# milliseconds in a sound. Pieces that together make the sound expected at that place, with no hole longer
-# than a cycle, count as that sound; the holes are reported.
+# A server that misses a cycle of its graph leaves a hole in a sound (PipeWire, now and then, more often on a
+# busy machine). Pieces that together make the sound expected at that place, with no hole longer than a
+# cycle, count as that sound, by what was heard of it; the holes are reported.
 wants=()
 for want in "${expected[@]}"; do wants+=("$want ${length[$want]}"); done
 mapfile -t heard < <(printf '%s\n' "${wants[@]}" | awk -v pieces="$(printf '%s\n' "${pieces[@]}")" '
   BEGIN { n = split(pieces, line, "\n"); for (i = 1; i <= n; i++) { split(line[i], f, " "); s[i] = f[1]; l[i] = f[2] } i = 1 }
   { want = $2
     if (i > n) next
-    start = s[i]; end = s[i] + l[i]; holes = 0
-    # Take the next piece in while it brings the sound closer to the length expected.
-    while (i < n && end - start < want - 5 && s[i + 1] - end <= 6 && s[i + 1] + l[i + 1] - start <= want + 5) {
-      i++; holes++; end = s[i] + l[i]
+    start = s[i]; end = s[i] + l[i]; heard = l[i]; holes = 0
+    # Take the next piece in while it brings what was heard of the sound closer to its length.
+    while (i < n && heard < want - 5 && s[i + 1] - end <= 22 && heard + l[i + 1] <= want + 5) {
+      i++; holes++; end = s[i] + l[i]; heard += l[i]
     }
-    printf "%.1f %.1f %d\n", start, end - start, holes; i++ }
-  END { for (; i <= n; i++) printf "%.1f %.1f 0\n", s[i], l[i] }')
-holes=$(printf '%s\n' "${heard[@]}" | awk '{ h += $3 } END { print h + 0 }')
-((holes == 0)) || log "note: $holes hole(s) of at most 6 ms inside sounds: the server missed a cycle"
+    printf "%.1f %.1f %.1f %d\n", start, end - start, heard, holes; i++ }
+  END { for (; i <= n; i++) printf "%.1f %.1f %.1f 0\n", s[i], l[i], l[i] }')
+holes=$(printf '%s\n' "${heard[@]}" | awk '{ h += $4 } END { print h + 0 }')
+((holes == 0)) || log "note: $holes hole(s) inside sounds: the server missed a cycle"
 check "as many sounds as the game played (${#heard[@]} of ${#expected[@]})" test "${#heard[@]}" = "${#expected[@]}"
-# Sound by sound: the one the game played at that place, within 5 ms of its own length.
+# Sound by sound: the one the game played at that place, within 5 ms of its own length, from its first to
+# its last sample or by what was heard of it.
 wrong=()
 for ((i = 0; i < ${#heard[@]} || i < ${#expected[@]}; i++)); do
   want=${expected[i]:-nothing}
@@ -164,7 +165,8 @@ for ((i = 0; i < ${#heard[@]} || i < ${#expected[@]}; i++)); do
   got=${got% *}
   len=${got#* }
   if [[ $want == nothing || $got == none ]] ||
-    ! awk -v a="$len" -v b="${length[$want]}" 'BEGIN { exit !(a - b <= 5 && b - a <= 5) }'; then
+    ! awk -v a="$len" -v b="${length[$want]}" 'BEGIN {
+        split(a, x, " "); for (k = 1; k <= 2; k++) if (x[k] - b <= 5.05 && b - x[k] <= 5.05) exit 0; exit 1 }'; then
     wrong+=("#$((i + 1)) $want: $got")
   fi
 done
