@@ -29,13 +29,17 @@
     [kLiberation, 'fonts/LiberationSans-Bold.ttf', '700'],
     [kGothic, 'fonts/URWGothic-Book.otf', '400'],
   ];
+  // Ascent and descent per pixel of size as the desktop's font engine reads these faces (FreeType through
+  // Qt), so that a cell height gives the same glyph size here: browsers read URW Gothic's ascent from
+  // another table, a quarter smaller.
+  const liberationMetrics = { ascent: 0.9053, descent: 0.2119 };
   const faces = {
-    'Arial Bold': { family: kLiberation, weight: 700 },
-    'Century Gothic': { family: kGothic, weight: 400 },
-    'Microsoft Sans Serif': { family: kLiberation, weight: 400 },
-    'MS Sans Serif': { family: kLiberation, weight: 400 },
+    'Arial Bold': { family: kLiberation, weight: 700, metrics: liberationMetrics },
+    'Century Gothic': { family: kGothic, weight: 400, metrics: { ascent: 1.019, descent: 0.26 } },
+    'Microsoft Sans Serif': { family: kLiberation, weight: 400, metrics: liberationMetrics },
+    'MS Sans Serif': { family: kLiberation, weight: 400, metrics: liberationMetrics },
   };
-  const faceOf = (name) => faces[name] || { family: kLiberation, weight: 400 };
+  const faceOf = (name) => faces[name] || { family: kLiberation, weight: 400, metrics: liberationMetrics };
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
@@ -65,20 +69,7 @@
   }
   prepareText(measuring);
 
-  // Per face: ascent and descent per pixel of size, from the font's own metrics.
-  const faceMetrics = new Map();
-  function metricsOf(name) {
-    let m = faceMetrics.get(name);
-    if (!m) {
-      const face = faceOf(name);
-      measuring.font = `${face.weight} 1000px "${face.family}"`;
-      const t = measuring.measureText('Hg');
-      m = { ascent: t.fontBoundingBoxAscent / 1000, descent: t.fontBoundingBoxDescent / 1000 };
-      if (!(m.ascent > 0) || !(m.descent >= 0)) m = { ascent: 0.9, descent: 0.21 };
-      faceMetrics.set(name, m);
-    }
-    return m;
-  }
+  const metricsOf = (name) => faceOf(name).metrics;
 
   const cellAt = (m, size) => Math.round(m.ascent * size) + Math.round(m.descent * size);
 
@@ -493,7 +484,6 @@
   function onPointerDown(e) {
     if (ended || e.button !== 0 || !e.isPrimary) return;
     e.preventDefault();
-    menus.close();
     sounds.unlock();
     // The device pixel under the pointer, as the core maps device pixels to its logical ones.
     const rect = canvas.getBoundingClientRect();
@@ -530,8 +520,13 @@
           if (!item.disabled) post('command', id);
         });
       }
+      // A press outside an open menu only closes it, as a desktop menu takes that click for itself.
       document.addEventListener('pointerdown', (e) => {
-        if (this.open && !e.target.closest('.menu')) this.close();
+        if (this.open && !e.target.closest('.menu')) {
+          this.close();
+          e.stopPropagation();
+          e.preventDefault();
+        }
       }, true);
     },
     itemsOf(title) {
