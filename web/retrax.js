@@ -210,7 +210,11 @@
 
   function command(id) {
     if (id === cmd.AppExit) return exitGame();
-    if (id === cmd.AppAbout) return showModal($('about-dialog'));
+    // The box is modal to the player, not to the game: a round's timer still runs behind it.
+    if (id === cmd.AppAbout) {
+      showModal($('about-dialog'));
+      return undefined;
+    }
     return call('retraxCommand', id);
   }
 
