@@ -12,6 +12,7 @@
   const kMaxNameCharacters = 20;
   const kMaxNameCodeUnits = 1024;
   const kBelowClientBottom = 40;
+  const kMaxQueuedEvents = 1000;
   // The size of the default font, when a painter selects none.
   const kDefaultFontSize = 12;
 
@@ -53,6 +54,7 @@
 
   const screen = canvas.getContext('2d', { alpha: false });
   const measuring = document.createElement('canvas').getContext('2d');
+  let measuringFont = '';
   let scale = 1;
   let flushes = 0;
 
@@ -114,7 +116,12 @@
       }
     },
     measureText(name, height, text) {
-      measuring.font = cssFont(name, sizeFor(name, height));
+      // The layout measures word by word in one font: parsing a font string costs more than a measure.
+      const font = cssFont(name, sizeFor(name, height));
+      if (font !== measuringFont) {
+        measuring.font = font;
+        measuringFont = font;
+      }
       return measuring.measureText(text).width;
     },
     fontAscent(name, height) {
@@ -169,6 +176,8 @@
     if (ended || !core) return;
     // A resize or a timer tick already waiting stands for the next one too.
     if ((kind === 'resize' || kind === 'timer') && queue.some((e) => e.kind === kind)) return;
+    // A key held down through a long wait must not pile up without end; a full queue drops input.
+    if (queue.length >= kMaxQueuedEvents && (kind === 'key' || kind === 'click')) return;
     queue.push({ kind, args });
     pump();
   }
