@@ -172,13 +172,20 @@ find_main_window() {
   GAME_WIN=$w
 }
 
-# e2e_start_game [ARGS]: starts the program and waits for its main window; sets GAME_PID and GAME_WIN.
-e2e_start_game() {
+# launch_game PLATFORM [ARGS]: starts the program on a Qt platform, in the background; sets GAME_PID.
+launch_game() {
+  local platform=$1
+  shift
   GAME_EXIT=
-  QT_QPA_PLATFORM=xcb "$E2E_BIN" "$@" >"$E2E_WORK/game.out" 2>"$E2E_WORK/game.err" &
+  QT_QPA_PLATFORM=$platform "$E2E_BIN" "$@" >"$E2E_WORK/game.out" 2>"$E2E_WORK/game.err" &
   GAME_PID=$!
   E2E_PIDS+=("$GAME_PID")
   GAME_START_MS=$(now_ms)
+}
+
+# e2e_start_game [ARGS]: starts the program and waits for its main window; sets GAME_PID and GAME_WIN.
+e2e_start_game() {
+  launch_game xcb "$@"
   if ! poll 20 find_main_window; then
     log "no main window (alive: $(game_alive && echo yes || echo no))"
     return 1
@@ -511,11 +518,7 @@ INI
 # compositor's window, so GAME_WIN is that window; the program is known to be up once the compositor shows
 # its Home page (locate_view_wayland).
 e2e_start_game_wayland() {
-  GAME_EXIT=
-  QT_QPA_PLATFORM=wayland "$E2E_BIN" "$@" >"$E2E_WORK/game.out" 2>"$E2E_WORK/game.err" &
-  GAME_PID=$!
-  E2E_PIDS+=("$GAME_PID")
-  GAME_START_MS=$(now_ms)
+  launch_game wayland "$@"
   GAME_WIN=$WESTON_WIN
   focus_game
 }
