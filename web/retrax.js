@@ -309,6 +309,7 @@
 
   const sounds = {
     context: null,
+    resuming: null,
     pcm: new Map(),
     buffers: new Map(),
     current: null,
@@ -334,7 +335,11 @@
           if (!Context) return;
           this.context = new Context();
         }
-        if (this.context.state === 'suspended') this.context.resume().catch(() => {});
+        if (this.context.state === 'suspended') {
+          // A sound may wait this long for the context to start, once per key or click, not per sound.
+          this.resuming = Promise.race([this.context.resume().catch(() => {}), delay(300)])
+            .then(() => { this.resuming = null; });
+        }
       } catch (error) {
         console.warn('retrax: no sound:', error);
         this.context = null;
@@ -385,10 +390,8 @@
     },
     async playAndWait(id) {
       if (!this.context || !this.buffer(id)) return;
-      if (this.context.state !== 'running') {
-        await Promise.race([this.context.resume().catch(() => {}), delay(300)]);
-        if (this.context.state !== 'running') return;
-      }
+      if (this.context.state !== 'running' && this.resuming) await this.resuming;
+      if (this.context.state !== 'running') return;
       // What was drawn before the sound is on screen before it starts.
       await Promise.race([new Promise((resolve) => requestAnimationFrame(() => resolve())),
         delay(kFrameShownTimeoutMs)]);
