@@ -102,6 +102,53 @@
     return `${face.weight} ${size}px "${face.family}"`;
   }
 
+  // The screen's fill, font and clip, set only when they change: a move redraws some 70 lines of instructions
+  // in one font, colour and clip, and setting each anew for every line costs more than drawing them.
+  const pen = {
+    fill: '',
+    font: '',
+    clip: '',
+    setFill(rgb) {
+      const colour = colourOf(rgb);
+      if (colour !== this.fill) {
+        screen.fillStyle = colour;
+        this.fill = colour;
+      }
+    },
+    setFont(font) {
+      if (font !== this.font) {
+        screen.font = font;
+        this.font = font;
+      }
+    },
+    clipTo(left, top, right, bottom) {
+      const clip = `${left},${top},${right},${bottom}`;
+      if (clip === this.clip) return;
+      this.unclip();
+      screen.save();
+      screen.beginPath();
+      screen.rect(left, top, right - left, bottom - top);
+      screen.clip();
+      this.clip = clip;
+    },
+    // Fills are never clipped. Leaving the clip restores the fill and font from before it.
+    unclip() {
+      if (!this.clip) return;
+      screen.restore();
+      this.clip = '';
+      this.fill = '';
+      this.font = '';
+    },
+    // A canvas that changed size has lost its whole state.
+    reset() {
+      this.clip = '';
+      this.fill = '';
+      this.font = '';
+      prepareText(screen);
+    },
+  };
+  prepareText(screen);
+
   const utf16Decoder = new TextDecoder('utf-16le');
 
   const frontend = {
@@ -109,7 +156,8 @@
       return utf16Decoder.decode(heap16.subarray(index, index + length));
     },
     fillRects(heap32, index, count, rgb) {
-      screen.fillStyle = colourOf(rgb);
+      pen.unclip();
+      pen.setFill(rgb);
       for (let i = index, end = index + 4 * count; i < end; i += 4) {
         screen.fillRect(heap32[i], heap32[i + 1], heap32[i + 2] - heap32[i], heap32[i + 3] - heap32[i + 1]);
       }
@@ -131,18 +179,14 @@
     },
     drawText(name, height, text, x, y, rgb, left, top, right, bottom) {
       const size = sizeFor(name, height);
-      screen.save();
-      screen.beginPath();
-      screen.rect(left, top, right - left, bottom - top);
-      screen.clip();
-      prepareText(screen);
-      screen.font = cssFont(name, size * scale);
-      screen.fillStyle = colourOf(rgb);
+      pen.clipTo(left, top, right, bottom);
+      pen.setFont(cssFont(name, size * scale));
+      pen.setFill(rgb);
       screen.fillText(text, x, y + Math.round(metricsOf(name).ascent * size) * scale);
-      screen.restore();
     },
     // The browser shows what was drawn when the event returns; the count lets a benchmark see frames drawn.
     flush() {
+      pen.unclip();
       flushes += 1;
     },
     setTitle(text) {
@@ -254,7 +298,8 @@
       }
       canvas.width = deviceWidth;
       canvas.height = deviceHeight;
-      screen.fillStyle = '#ffffff';
+      pen.reset();
+      pen.setFill(0xffffff);
       screen.fillRect(0, 0, deviceWidth, deviceHeight);
       if (old) screen.drawImage(old, 0, 0);
     }
