@@ -149,6 +149,77 @@
   };
   prepareText(screen);
 
+  // Large fills, and the text drawn inside them after them, are held back until something else draws over
+  // them or the screen is flushed. A rectangle whose fill and text are exactly what it already shows is then
+  // not drawn again: a move redraws both instruction columns, most of its drawing, and changes neither.
+  const kRetainedMinArea = 4096;
+  const intersects = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  const retained = {
+    open: [],
+    // What each such rectangle shows, by its rectangle, while nothing else has drawn on it.
+    shown: new Map(),
+    // Whatever it covers stays known until it is drawn: it may yet prove to change nothing.
+    start(area, rgb, draw) {
+      if (this.open.some((held) => intersects(held.area, area))) this.release(area);
+      this.open.push({ area, name: `${area.left},${area.top},${area.right},${area.bottom}`, keys: [`${rgb}`],
+        draws: [draw] });
+    },
+    // The held rectangle that wholly contains area, if any.
+    holding(area) {
+      for (let i = this.open.length - 1; i >= 0; --i) {
+        const a = this.open[i].area;
+        if (a.left <= area.left && a.top <= area.top && area.right <= a.right && area.bottom <= a.bottom) {
+          return this.open[i];
+        }
+      }
+      return null;
+    },
+    // Something is drawn on area now: what is held under it goes first, and what it covered is no longer known.
+    touch(area) {
+      if (this.open.some((held) => intersects(held.area, area))) this.release(area);
+      for (const [name, shown] of this.shown) {
+        if (intersects(shown.area, area)) this.shown.delete(name);
+      }
+    },
+    // Draws what is held (under area, or all of it), in order, skipping what is already on screen.
+    release(area) {
+      const keep = [];
+      const due = [];
+      for (const held of this.open) (area && !intersects(held.area, area) ? keep : due).push(held);
+      this.open = keep;
+      for (const held of due) {
+        const key = held.keys.join('\n');
+        const shown = this.shown.get(held.name);
+        if (shown && shown.key === key) continue;
+        for (const [name, other] of this.shown) {
+          if (intersects(other.area, held.area)) this.shown.delete(name);
+        }
+        for (const draw of held.draws) draw();
+        this.shown.set(held.name, { area: held.area, key });
+      }
+    },
+    // The canvas changed size: nothing on it is known any more.
+    forget() {
+      this.open = [];
+      this.shown.clear();
+    },
+  };
+
+  function fillRect(left, top, right, bottom, rgb, small) {
+    const draw = () => {
+      pen.unclip();
+      pen.setFill(rgb);
+      screen.fillRect(left, top, right - left, bottom - top);
+    };
+    const area = { left, top, right, bottom };
+    if (!small && (right - left) * (bottom - top) >= kRetainedMinArea) {
+      retained.start(area, rgb, draw);
+    } else {
+      retained.touch(area);
+      draw();
+    }
+  }
+
   const utf16Decoder = new TextDecoder('utf-16le');
 
   const frontend = {
@@ -156,10 +227,13 @@
       return utf16Decoder.decode(heap16.subarray(index, index + length));
     },
     fillRects(heap32, index, count, rgb) {
-      pen.unclip();
-      pen.setFill(rgb);
+      if (count === 1) {
+        const [left, top, right, bottom] = heap32.subarray(index, index + 4);
+        if (right > left && bottom > top) fillRect(left, top, right, bottom, rgb);
+        return;
+      }
       for (let i = index, end = index + 4 * count; i < end; i += 4) {
-        screen.fillRect(heap32[i], heap32[i + 1], heap32[i + 2] - heap32[i], heap32[i + 3] - heap32[i + 1]);
+        fillRect(heap32[i], heap32[i + 1], heap32[i + 2], heap32[i + 3], rgb, true);
       }
     },
     measureText(name, height, text) {
@@ -179,13 +253,27 @@
     },
     drawText(name, height, text, x, y, rgb, left, top, right, bottom) {
       const size = sizeFor(name, height);
-      pen.clipTo(left, top, right, bottom);
-      pen.setFont(cssFont(name, size * scale));
-      pen.setFill(rgb);
-      screen.fillText(text, x, y + Math.round(metricsOf(name).ascent * size) * scale);
+      const font = cssFont(name, size * scale);
+      const baseline = y + Math.round(metricsOf(name).ascent * size) * scale;
+      const draw = () => {
+        pen.clipTo(left, top, right, bottom);
+        pen.setFont(font);
+        pen.setFill(rgb);
+        screen.fillText(text, x, baseline);
+      };
+      const area = { left, top, right, bottom };
+      const held = retained.holding(area);
+      if (held) {
+        held.keys.push(`${font}|${rgb}|${x},${baseline}|${left},${top},${right},${bottom}|${text}`);
+        held.draws.push(draw);
+      } else {
+        retained.touch(area);
+        draw();
+      }
     },
     // The browser shows what was drawn when the event returns; the count lets a benchmark see frames drawn.
     flush() {
+      retained.release();
       pen.unclip();
       flushes += 1;
     },
@@ -196,6 +284,7 @@
       sounds.play(id);
     },
     playSync(id) {
+      retained.release();
       return sounds.playAndWait(id);
     },
     startTimer() {
@@ -206,6 +295,7 @@
       roundTimer.stop();
     },
     namesDialog(nameA, nameB, clientWidth, clientHeight) {
+      retained.release();
       return namesDialog.run(nameA, nameB, clientWidth, clientHeight);
     },
   };
@@ -235,6 +325,8 @@
       } catch (error) {
         console.error('retrax:', error);
       }
+      retained.release();
+      pen.unclip();
     }
     running = false;
     for (const waiter of idleWaiters.splice(0)) waiter();
@@ -296,8 +388,10 @@
         old.height = canvas.height;
         old.getContext('2d').drawImage(canvas, 0, 0);
       }
+      retained.release();
       canvas.width = deviceWidth;
       canvas.height = deviceHeight;
+      retained.forget();
       pen.reset();
       pen.setFill(0xffffff);
       screen.fillRect(0, 0, deviceWidth, deviceHeight);
@@ -527,7 +621,11 @@
 
   function onKeyDown(e) {
     if (ended || dialogOpen()) return;
-    if (menus.open && menus.onKey(e)) return;
+    // An open menu has the keyboard, as a desktop menu does.
+    if (menus.open) {
+      menus.onKey(e);
+      return;
+    }
     // The system's keys (menus, Alt+F4) are never the game's.
     if (e.altKey || e.metaKey) return;
     sounds.unlock();
@@ -609,7 +707,7 @@
       this.open = null;
       canvas.focus({ preventScroll: true });
     },
-    // Escape and the arrows in an open menu; true when the key was the menu's.
+    // Escape closes, the arrows move; Enter and Space press the item in focus. Other keys do nothing here.
     onKey(e) {
       const items = [...this.itemsOf(this.open).querySelectorAll('.menu-item:not(:disabled)')];
       const at = items.indexOf(document.activeElement);
@@ -617,13 +715,10 @@
         this.close();
       } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
         if (items.length) items[(at + (e.key === 'ArrowDown' ? 1 : items.length - 1) + items.length) % items.length].focus();
-      } else if (e.key === 'Enter' && at >= 0) {
-        return false;
-      } else {
-        return false;
+      } else if ((e.key === 'Enter' || e.key === ' ') && at >= 0) {
+        return;
       }
       e.preventDefault();
-      return true;
     },
   };
 
