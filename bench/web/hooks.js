@@ -5,7 +5,8 @@
 //   sounds   per sound started: when, and the length of its buffer (which tells the sounds apart)
 'use strict';
 (() => {
-  const bench = { readyAt: null, keys: [], sounds: [] };
+  let markReady;
+  const bench = { readyAt: null, keys: [], sounds: [], whenReady: new Promise((resolve) => { markReady = resolve; }) };
   Object.defineProperty(window, '__retraxBench', { value: bench });
 
   let api;
@@ -14,7 +15,12 @@
     get: () => api,
     set(value) {
       api = value;
-      if (value && value.ready) value.ready.then(() => { bench.readyAt = performance.now(); });
+      if (value && value.ready) {
+        value.ready.then(() => {
+          bench.readyAt = performance.now();
+          markReady(bench.readyAt);
+        });
+      }
     },
   });
 

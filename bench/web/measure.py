@@ -2,7 +2,7 @@
 
   measure.py web --url URL --floor-url URL --site DIR --runs N --out FILE
       bundle size, page load to the painted Home page over N fresh profiles, and key to presented frame of
-      matched and missed keys, and of a trivial page (the browser's floor)
+      matched and missed keys, and of a trivial page with a full-size and a 64x64 canvas (the browser's floor)
   measure.py report --web FILE --desktop FILE
       the table: web beside the desktop figures that scripts/bench-process printed
 """
@@ -28,8 +28,8 @@ MISSED_KEYS = 12
 FLOOR_KEYS = 24
 # The presented frame follows the handler within a frame or two; keys further apart never share one.
 KEY_GAP_S = 0.15
-TRACE_CATEGORIES = ['cc', 'benchmark', 'input', 'input.scrolling', 'viz',
-                    'disabled-by-default-devtools.timeline.frame']
+# EventLatency and its stages are in 'input' too; more categories cost the keys measured some 0.4 ms.
+TRACE_CATEGORIES = ['input']
 
 # Keypad keys by direction from the dot, in CSS pixels of a quarter unit.
 DIRECTIONS = {'7': (-1, -1), '8': (0, -1), '9': (1, -1), '4': (-1, 0), '6': (1, 0), '1': (-1, 1), '2': (0, 1),
@@ -93,35 +93,36 @@ def bundle_sizes(site):
 
 
 def open_page(size, url, log_path):
-    """A fresh browser whose page viewport is exactly size, with the hooks in place, at url."""
+    """A fresh browser whose page viewport is exactly size, with the hooks in place, at url; and the load's
+    times."""
     width, height = size
     browser = Browser(width, height, log_path=log_path)
-    browser.attach_page()
-    # The headless window keeps room for a browser frame: grow it until the viewport is the asked size.
-    window = browser.send('Browser.getWindowForTarget', {'targetId': browser.target}, session=False)['windowId']
-    for _ in range(50):
-        inner = browser.evaluate('[innerWidth, innerHeight]')
-        if inner == [width, height]:
-            break
-        bounds = browser.send('Browser.getWindowBounds', {'windowId': window}, session=False)['bounds']
-        browser.send('Browser.setWindowBounds', {'windowId': window, 'bounds': {
-            'width': bounds['width'] + width - inner[0], 'height': bounds['height'] + height - inner[1]}},
-                     session=False)
-        time.sleep(0.05)
-    browser.send('Page.enable')
-    with open(os.path.join(HERE, 'hooks.js')) as f:
-        browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': f.read()})
-    browser.drain_events()
-    browser.send('Page.navigate', {'url': url})
-    browser.wait_event('Page.loadEventFired')
-    ready = browser.evaluate('''new Promise((resolve, reject) => {
-      const t = setTimeout(() => reject(new Error('the page did not become ready')), 30000);
-      const poll = () => (window.__retraxBench.readyAt !== null
-        ? (clearTimeout(t), resolve(window.__retraxBench.readyAt)) : setTimeout(poll, 2));
-      poll();
-    })''')
-    viewport = browser.evaluate('[innerWidth, innerHeight, devicePixelRatio]')
-    return browser, {'ready': ready, **browser.evaluate(NAVIGATION_JS)}, viewport
+    try:
+        browser.attach_page()
+        # The headless window keeps room for a browser frame: grow it until the viewport is the asked size.
+        window = browser.send('Browser.getWindowForTarget', {'targetId': browser.target}, session=False)['windowId']
+        for _ in range(50):
+            inner = browser.evaluate('[innerWidth, innerHeight]')
+            if inner == [width, height]:
+                break
+            bounds = browser.send('Browser.getWindowBounds', {'windowId': window}, session=False)['bounds']
+            browser.send('Browser.setWindowBounds', {'windowId': window, 'bounds': {
+                'width': bounds['width'] + width - inner[0], 'height': bounds['height'] + height - inner[1]}},
+                         session=False)
+            time.sleep(0.05)
+        browser.send('Page.enable')
+        with open(os.path.join(HERE, 'hooks.js')) as f:
+            browser.send('Page.addScriptToEvaluateOnNewDocument', {'source': f.read()})
+        browser.drain_events()
+        browser.send('Page.navigate', {'url': url})
+        browser.wait_event('Page.loadEventFired')
+        ready = browser.evaluate('''Promise.race([window.__retraxBench.whenReady,
+          new Promise((_, reject) => setTimeout(() => reject(new Error('the page did not become ready')), 30000))])''')
+        viewport = browser.evaluate('[innerWidth, innerHeight, devicePixelRatio]')
+        return browser, {'ready': ready, **browser.evaluate(NAVIGATION_JS)}, viewport
+    except BaseException:
+        browser.close()
+        raise
 
 
 def page_loads(url, runs, log_path):
