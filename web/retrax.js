@@ -149,9 +149,9 @@
   };
   prepareText(screen);
 
-  // Large fills, and the text drawn inside them after them, are held back until something else draws over
-  // them or the screen is flushed. A rectangle whose fill and text are exactly what it already shows is then
-  // not drawn again: a move redraws both instruction columns, most of its drawing, and changes neither.
+  // Large fills, and whatever is drawn inside them after them, are held back until something else draws over
+  // them or the screen is flushed. A rectangle whose drawing is exactly what it already shows is then not
+  // drawn again: a move redraws both instruction columns and the keypad, most of its drawing, and changes none.
   const kRetainedMinArea = 4096;
   const intersects = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
   const retained = {
@@ -212,7 +212,11 @@
       screen.fillRect(left, top, right - left, bottom - top);
     };
     const area = { left, top, right, bottom };
-    if (!small && (right - left) * (bottom - top) >= kRetainedMinArea) {
+    const held = retained.holding(area);
+    if (held) {
+      held.keys.push(`${rgb}|${left},${top},${right},${bottom}`);
+      held.draws.push(draw);
+    } else if (!small && (right - left) * (bottom - top) >= kRetainedMinArea) {
       retained.start(area, rgb, draw);
     } else {
       retained.touch(area);
@@ -221,6 +225,7 @@
   }
 
   const utf16Decoder = new TextDecoder('utf-16le');
+  let shownTitle = null;
 
   const frontend = {
     utf16(heap16, index, length) {
@@ -277,8 +282,11 @@
       pen.unclip();
       flushes += 1;
     },
+    // The game sets its title at every move; the browser passes each change on to its window.
     setTitle(text) {
+      if (text === shownTitle) return;
       document.title = text;
+      shownTitle = text;
     },
     playAsync(id) {
       sounds.play(id);
