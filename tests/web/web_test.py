@@ -48,7 +48,14 @@ TITLE = re.compile(r'^RETRAX, the Retracing Challenge -- \d\d/\d\d/\d\d \d\d:\d\
 # action was prevented.
 HOOKS = r"""
 (() => {
-  const t = window.__test = { sounds: [], fills: [], texts: [], keys: [], record: false };
+  const t = window.__test = { sounds: [], fills: [], texts: [], keys: [], errors: [], record: false };
+  const error = console.error;
+  console.error = (...args) => {
+    t.errors.push(args.map(String).join(' '));
+    return error.apply(console, args);
+  };
+  window.addEventListener('error', (e) => t.errors.push(String(e.message)));
+  window.addEventListener('unhandledrejection', (e) => t.errors.push(String(e.reason)));
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...args) {
     t.sounds.push({ length: this.buffer ? this.buffer.duration : -1, state: this.context.state });
@@ -541,6 +548,17 @@ def play_at_100(page, audio, work):
     poll(lambda: page.js('return document.getElementById("stage").clientWidth') == page.client[0]
          and page.settled() and page.canvas_digest() == before, 30)
     check('after a resize and back the screen is as it was', page.canvas_digest() == before)
+    # A window shrunk to next to nothing still plays.
+    page.driver.set_window_size(300, 200)
+    require('the window shrinks', poll(lambda: page.js('return document.getElementById("stage").clientHeight') < 60
+                                       and page.settled(), 30))
+    page.key(6)
+    page.settled()
+    page.driver.set_window_size(size['width'], size['height'])
+    poll(lambda: page.js('return document.getElementById("stage").clientWidth') == page.client[0]
+         and page.settled(), 30)
+    check('a key in a tiny window counts, and the Play screen comes back whole',
+          page.count() == '14' and page.is_play(), page.count())
 
     # -- Home ends the game; the Scores screen and back
     page.key('Home')
@@ -614,6 +632,8 @@ def play_at_100(page, audio, work):
                 page.wait_js('return window.retrax.ready') and page.is_home()
         except Exception:
             return False  # between the two pages
+    errors = page.hook('errors')
+    check('the page reported no error', not errors, errors[:5])
     check('Play again loads a new game on its Home page', poll(fresh_page, 30))
 
 
@@ -633,6 +653,8 @@ def play_at_150(page):
     page.click_at(l + 1, t + 1)
     page.settled()
     check('a click at the corner of a keypad square counts at 150 %', page.count() == '15', page.count())
+    errors = page.hook('errors')
+    check('the page reported no error at 150 %', not errors, errors[:5])
 
 
 def main():
