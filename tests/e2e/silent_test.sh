@@ -69,14 +69,26 @@ check "the Scores screen shows" poll 2 scores
 key F1
 check "the Home page again" poll 2 home_again
 
-# Hardest: 63 strokes would take about 2.5 s with their sounds.
+# Hardest: 63 strokes would take about 2.5 s with their sounds. A menu opens and closes in its own time (slowly
+# under a sanitizer): each key waits for the popup it is meant for, seen in the view's top left corner.
+corner() { region_digest "$1" 0 0 300 150; }
+home_corner=$(corner home2)
+popup_not() { shot menu && local c && c=$(corner menu) && [[ $c != "$home_corner" && $c != "${1:-}" ]]; }
+popup_gone() { shot menu && [[ $(corner menu) == "$home_corner" ]]; }
 chord Alt f
-key Right Up Return
+require "Alt+F opens the File menu" poll 5 popup_not
+file_corner=$(corner menu)
+key Right
+require "Right moves to the Game Difficulty menu" poll 5 popup_not "$file_corner"
+key Up Return
+require "Hardest is chosen and the menu closes" poll 5 popup_gone
 check "End on Hardest draws the figure at once" end_draws 64 hardest
 check "the count box names a longer difficulty" test "$(ink hardest)" -gt "$easy_ink"
 check "the program is still running" game_alive
 
 key Home
+require "the Home page before Exit" poll 5 popup_gone
 chord Alt f
+require "Alt+F opens the File menu again" poll 5 popup_not
 key x
 check "File > Exit ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
