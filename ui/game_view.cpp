@@ -11,11 +11,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "draw/home_page.h"
 #include "key_translation.h"
 #include "names_dialog.h"
-#include "draw/play_screen.h"
-#include "draw/scores_screen.h"
 #include "window_title.h"
 
 namespace retrax {
@@ -63,7 +60,7 @@ QSize CRETRAXView::deviceSize() const {
 // The game lays out in logical pixels; the surface renders them at the screen's device resolution.
 Rect CRETRAXView::clientRect() const { return Rect{0, 0, width(), height()}; }
 
-PaintContext CRETRAXView::context() {
+PaintContext CRETRAXView::paintContext() {
   return PaintContext{surface_, game_.state(), game_.layout(), res_, [this](SoundId id) { playSoundSync(id); }};
 }
 
@@ -222,36 +219,6 @@ void CRETRAXView::refreshTitle() {
 }
 
 void CRETRAXView::recreateLayoutFonts() { res_.recreateLayoutFonts(game_.layout().clientRect.bottom); }
-
-void CRETRAXView::paintHomePage() {
-  PaintContext ctx = context();
-  retrax::paintHomePage(ctx);
-}
-
-void CRETRAXView::paintPlayScreen(bool partial, bool strokeSounds) {
-  PaintContext ctx = context();
-  retrax::paintPlayScreen(ctx, partial, strokeSounds);
-}
-
-void CRETRAXView::paintCountBox() {
-  PaintContext ctx = context();
-  retrax::paintCountBox(ctx);
-}
-
-void CRETRAXView::showInstructions() {
-  PaintContext ctx = context();
-  retrax::showInstructions(ctx);
-}
-
-void CRETRAXView::hideInstructions() {
-  PaintContext ctx = context();
-  retrax::hideInstructions(ctx);
-}
-
-void CRETRAXView::paintScoresScreen() {
-  PaintContext ctx = context();
-  retrax::paintScoresScreen(ctx);
-}
 
 void CRETRAXView::playSoundAsync(SoundId id) { sounds_.playAsync(id); }
 

@@ -9,16 +9,15 @@
 
 #include "surface.h"
 #include "game/game.h"
-#include "game/presenter.h"
 #include "game/random.h"
-#include "draw/paint_context.h"
+#include "draw/painting_presenter.h"
 #include "draw/resources.h"
 #include "sound/sound_player.h"
 #include "wayland_presentation.h"
 
 namespace retrax {
 
-class CRETRAXView : public QWidget, public Presenter {
+class CRETRAXView : public QWidget, public PaintingPresenter {
   Q_OBJECT
 
  public:
@@ -33,12 +32,6 @@ class CRETRAXView : public QWidget, public Presenter {
   // Presenter
   void refreshTitle() override;
   void recreateLayoutFonts() override;
-  void paintHomePage() override;
-  void paintPlayScreen(bool partial, bool strokeSounds) override;
-  void paintCountBox() override;
-  void showInstructions() override;
-  void hideInstructions() override;
-  void paintScoresScreen() override;
   void playSoundAsync(SoundId id) override;
   void playSoundSync(SoundId id) override;
   bool startRoundTimer() override;
@@ -53,9 +46,9 @@ class CRETRAXView : public QWidget, public Presenter {
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
+  PaintContext paintContext() override;
 
  private:
-  PaintContext context();
   Rect clientRect() const;
   QSize deviceSize() const;
   // Shows part of the framebuffer at once: the surface's flush callback.

@@ -18,14 +18,10 @@
 #include <vector>
 
 #include "draw/backend.h"
-#include "draw/home_page.h"
-#include "draw/paint_context.h"
-#include "draw/play_screen.h"
+#include "draw/painting_presenter.h"
 #include "draw/resources.h"
-#include "draw/scores_screen.h"
 #include "draw/title.h"
 #include "game/game.h"
-#include "game/presenter.h"
 #include "game/random.h"
 #include "sound/wav_reader.h"
 
@@ -152,7 +148,7 @@ static_assert(sizeof(Rect) == 4 * sizeof(int32_t), "rectangles go to the page as
 
 // ---- the presenter
 
-class WebView : public Presenter {
+class WebView : public PaintingPresenter {
  public:
   explicit WebView(uint64_t seed)
       : random_(seed), game_(*this, random_, [] { return static_cast<int64_t>(std::time(nullptr)); }) {}
@@ -165,30 +161,6 @@ class WebView : public Presenter {
     jsSetTitle(title.data(), static_cast<int32_t>(title.size()));
   }
   void recreateLayoutFonts() override { res_.recreateLayoutFonts(game_.layout().clientRect.bottom); }
-  void paintHomePage() override {
-    PaintContext ctx = context();
-    retrax::paintHomePage(ctx);
-  }
-  void paintPlayScreen(bool partial, bool strokeSounds) override {
-    PaintContext ctx = context();
-    retrax::paintPlayScreen(ctx, partial, strokeSounds);
-  }
-  void paintCountBox() override {
-    PaintContext ctx = context();
-    retrax::paintCountBox(ctx);
-  }
-  void showInstructions() override {
-    PaintContext ctx = context();
-    retrax::showInstructions(ctx);
-  }
-  void hideInstructions() override {
-    PaintContext ctx = context();
-    retrax::hideInstructions(ctx);
-  }
-  void paintScoresScreen() override {
-    PaintContext ctx = context();
-    retrax::paintScoresScreen(ctx);
-  }
   void playSoundAsync(SoundId id) override { jsPlayAsync(static_cast<int32_t>(id)); }
   void playSoundSync(SoundId id) override { jsPlaySync(static_cast<int32_t>(id)); }
   bool startRoundTimer() override { return jsStartTimer() != 0; }
@@ -212,11 +184,12 @@ class WebView : public Presenter {
     return x;
   }
 
- private:
-  PaintContext context() {
+ protected:
+  PaintContext paintContext() override {
     return PaintContext{backend_, game_.state(), game_.layout(), res_, [this](SoundId id) { playSoundSync(id); }};
   }
 
+ private:
   PcgRandom random_;
   CanvasBackend backend_;
   GdiResources res_;

@@ -174,6 +174,17 @@
       }
       return null;
     },
+    // A drawing on area: held with the rectangle that contains it, or drawn now.
+    put(area, key, draw) {
+      const held = this.holding(area);
+      if (held) {
+        held.keys.push(key);
+        held.draws.push(draw);
+      } else {
+        this.touch(area);
+        draw();
+      }
+    },
     // Something is drawn on area now: what is held under it goes first, and what it covered is no longer known.
     touch(area) {
       if (this.open.some((held) => intersects(held.area, area))) this.release(area);
@@ -212,15 +223,10 @@
       screen.fillRect(left, top, right - left, bottom - top);
     };
     const area = { left, top, right, bottom };
-    const held = retained.holding(area);
-    if (held) {
-      held.keys.push(`${rgb}|${left},${top},${right},${bottom}`);
-      held.draws.push(draw);
-    } else if (!small && (right - left) * (bottom - top) >= kRetainedMinArea) {
+    if (!small && (right - left) * (bottom - top) >= kRetainedMinArea && !retained.holding(area)) {
       retained.start(area, rgb, draw);
     } else {
-      retained.touch(area);
-      draw();
+      retained.put(area, `${rgb}|${left},${top},${right},${bottom}`, draw);
     }
   }
 
@@ -266,15 +272,8 @@
         pen.setFill(rgb);
         screen.fillText(text, x, baseline);
       };
-      const area = { left, top, right, bottom };
-      const held = retained.holding(area);
-      if (held) {
-        held.keys.push(`${font}|${rgb}|${x},${baseline}|${left},${top},${right},${bottom}|${text}`);
-        held.draws.push(draw);
-      } else {
-        retained.touch(area);
-        draw();
-      }
+      retained.put({ left, top, right, bottom },
+        `${font}|${rgb}|${x},${baseline}|${left},${top},${right},${bottom}|${text}`, draw);
     },
     // The browser shows what was drawn when the event returns; the count lets a benchmark see frames drawn.
     flush() {

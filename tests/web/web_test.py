@@ -266,11 +266,14 @@ class Page:
         self.cdp('Input.dispatchKeyEvent', {'type': 'rawKeyDown', **params})
         self.cdp('Input.dispatchKeyEvent', {'type': 'keyUp', **params})
 
-    def click_at(self, x, y):
-        """A left click at a client point of the view (CSS pixels)."""
-        x, y = self.origin[0] + x, self.origin[1] + y
+    def click_page(self, x, y):
+        """A left click at a point of the page (CSS pixels)."""
         for kind in ('mouseMoved', 'mousePressed', 'mouseReleased'):
             self.cdp('Input.dispatchMouseEvent', {'type': kind, 'x': x, 'y': y, 'button': 'left', 'clickCount': 1})
+
+    def click_at(self, x, y):
+        """A left click at a client point of the view."""
+        self.click_page(self.origin[0] + x, self.origin[1] + y)
 
     def click_element(self, selector):
         """A left click at the middle of an element (an id, or a CSS selector)."""
@@ -278,9 +281,7 @@ class Page:
             selector = '#' + selector
         r = self.js('const r = document.querySelector(arguments[0]).getBoundingClientRect();'
                     'return [r.left + r.width / 2, r.top + r.height / 2]', selector)
-        for kind in ('mouseMoved', 'mousePressed', 'mouseReleased'):
-            self.cdp('Input.dispatchMouseEvent', {'type': kind, 'x': r[0], 'y': r[1], 'button': 'left',
-                                                  'clickCount': 1})
+        self.click_page(*r)
 
     def touch_at(self, x, y):
         point = {'x': self.origin[0] + x, 'y': self.origin[1] + y}
@@ -339,6 +340,13 @@ class Page:
     def is_scores(self):
         w, h = self.client
         return self.pixel(2, 2) == PINK and self.pixel(w - 3, h - 3) == PINK
+
+    def menu_enabled(self, menu):
+        """Opens a menu, reads which of its items are enabled, and closes it."""
+        self.click_element(menu)
+        enabled = self.js(f'return [...document.querySelectorAll("#{menu}-items .menu-item")].map((b) => !b.disabled)')
+        self.click_element(menu)
+        return enabled
 
     def title(self):
         # document.title collapses runs of spaces; the element keeps the text as the game set it.
@@ -436,12 +444,9 @@ def play_at_100(page, audio, work):
     page.click_at(page.client[0] // 2, page.client[1] // 2)
     check('a click outside the menu only closes it', page.js(
         'return document.getElementById("menu-file-items").hidden && !document.querySelector("dialog[open]")'))
-    page.click_element('menu-difficulty')
-    difficulty = page.js('return [...document.querySelectorAll("#menu-difficulty-items .menu-item")]'
-                         '.map((b) => !b.disabled)')
+    difficulty = page.menu_enabled('menu-difficulty')
     check('on the Home page the difficulties other than Easy are enabled', difficulty == [False, True, True, True],
           difficulty)
-    page.click_element('menu-difficulty')
 
     # -- End starts a game: the screen, then fifteen strokes each with its click, then the dot
     page.js('window.__test.record = true; window.__test.fills.length = 0;')
@@ -564,10 +569,7 @@ def play_at_100(page, audio, work):
     page.key('Home')
     page.settled()
     require('Home ends the game', page.is_home())
-    page.click_element('menu-difficulty')
-    difficulty = page.js('return [...document.querySelectorAll("#menu-difficulty-items .menu-item")]'
-                         '.map((b) => !b.disabled)')
-    page.click_element('menu-difficulty')
+    difficulty = page.menu_enabled('menu-difficulty')
     check('the difficulties are enabled again on the Home page', difficulty == [False, True, True, True])
     page.key('F1')
     page.settled()
