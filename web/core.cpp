@@ -23,7 +23,7 @@
 #include "draw/title.h"
 #include "game/game.h"
 #include "game/random.h"
-#include "sound/wav_reader.h"
+#include "game/tables_json.h"
 
 // ---- what the page implements
 
@@ -252,19 +252,12 @@ EMSCRIPTEN_KEEPALIVE int32_t retraxCommandEnabled(int32_t id) {
   return view && view->game().commandEnabled(id) ? 1 : 0;
 }
 
-// Reads a WAV image the page fetched. out: channels, sample rate, bits per sample, block align, data offset,
-// frame count. 0 when the image is not one the game can play.
-EMSCRIPTEN_KEEPALIVE int32_t retraxParseWav(const uint8_t* image, int32_t size, int32_t* out) {
-  if (!image || size <= 0 || !out) return 0;
-  const auto wav = retrax::parseWav(std::span<const uint8_t>(image, static_cast<size_t>(size)));
-  if (!wav || wav->blockAlign == 0 || wav->sampleRate == 0) return 0;
-  out[0] = wav->channels;
-  out[1] = static_cast<int32_t>(wav->sampleRate);
-  out[2] = wav->bitsPerSample;
-  out[3] = wav->blockAlign;
-  out[4] = static_cast<int32_t>(wav->dataOffset);
-  out[5] = static_cast<int32_t>(wav->frameCount());
-  return 1;
+// The tables the page builds its menus, shortcuts, keys and sounds from, and the one command it handles
+// itself beside Exit (the close accelerator's): About, whose box is the page's.
+EMSCRIPTEN_KEEPALIVE const char* retraxTables() {
+  static const std::string json = "{\"tables\":" + retrax::tablesJson() +
+                                  ",\"aboutCommand\":" + std::to_string(retrax::cmd::AppAbout) + "}";
+  return json.c_str();
 }
 
 }  // extern "C"

@@ -4,7 +4,6 @@
 'use strict';
 
 (() => {
-  const kRoundTimerMs = 2000;
   // How long a blocking sound waits for the frame before it to be shown: a hidden tab draws no frames.
   const kFrameShownTimeoutMs = 200;
   // A sound whose context stalls still ends, this long after its length.
@@ -15,19 +14,27 @@
   // The size of the default font, when a painter selects none.
   const kDefaultFontSize = 12;
 
-  const vk = {
-    Tab: 0x09, End: 0x23, Home: 0x24, Insert: 0x2d, Delete: 0x2e, Numpad1: 0x61, F1: 0x70, None: 0,
-  };
-  const cmd = { AppAbout: 57664, AppExit: 57665 };
-  const soundFiles = { 101: 'sounds/stroke.wav', 102: 'sounds/miss.wav', 103: 'sounds/win.wav', 104: 'sounds/loss.wav' };
+  // Stroke sounds run on the sound clock: each is scheduled to start as the one before it ends, and the game
+  // goes on to draw the next stroke this long before that end, so that the stroke reaches the screen in a frame
+  // of its own before its sound starts. A sound that starts a run starts this far ahead of the clock.
+  const kGoOnAhead = 0.032;
+  const kScheduleLead = 0.02;
+  // A sound whose frame came later than this before its start is moved on rather than heard early.
+  const kFrameMargin = 0.003;
+
+  // Filled from the core's tables once it has loaded.
+  let tables = null;
+  let translateKey = () => 0;
+  let acceleratorOf = () => 0;
+  const cmd = { AppAbout: 0, AppExit: 0 };
 
   // The faces the painters name and what stands in for them, served with the page.
   const kLiberation = 'RETRAX Liberation Sans';
   const kGothic = 'RETRAX URW Gothic';
   const fontFiles = [
-    [kLiberation, 'fonts/LiberationSans-Regular.ttf', '400'],
-    [kLiberation, 'fonts/LiberationSans-Bold.ttf', '700'],
-    [kGothic, 'fonts/URWGothic-Book.otf', '400'],
+    [kLiberation, 'fonts/LiberationSans-Regular.woff2', '400'],
+    [kLiberation, 'fonts/LiberationSans-Bold.woff2', '700'],
+    [kGothic, 'fonts/URWGothic-Book.woff2', '400'],
   ];
   // Ascent and descent per pixel of size as the desktop's font engine reads these faces (FreeType through
   // Qt), so that a cell height gives the same glyph size here: browsers read URW Gothic's ascent from
@@ -378,12 +385,17 @@
   function resizeCanvas() {
     const width = Math.max(0, Math.floor(stage.clientWidth));
     const height = Math.max(0, Math.floor(stage.clientHeight));
-    scale = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+    const ratio = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+    scale = ratio;
     let deviceWidth = Math.round(width * scale);
     let deviceHeight = Math.round(height * scale);
     if (observedDevice && observedDevice.css === `${width}x${height}`) {
       deviceWidth = observedDevice.width;
       deviceHeight = observedDevice.height;
+      // The box the browser really gives: under device emulation it is not devicePixelRatio times the CSS
+      // size. Within rounding of it, the ratio stands.
+      const observed = width > 0 ? deviceWidth / width : height > 0 ? deviceHeight / height : ratio;
+      if (Math.abs(observed - ratio) * Math.max(width, height) >= 2 && observed > 0) scale = observed;
     }
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
@@ -443,7 +455,7 @@
     id: 0,
     start() {
       this.stop();
-      this.id = setInterval(() => post('timer'), kRoundTimerMs);
+      this.id = setInterval(() => post('timer'), tables.roundPauseMs);
     },
     stop() {
       if (this.id) clearInterval(this.id);
@@ -453,26 +465,49 @@
 
   // ---- sounds
 
+  // The next frame, or a moment when none comes (a hidden tab draws no frames).
+  const nextFrame = () => Promise.race([new Promise((resolve) => requestAnimationFrame(() => resolve())),
+    delay(kFrameShownTimeoutMs)]);
+
+  // Settles, from a task of its own, once the sound clock reaches a time (or the clock stalls).
+  function untilClock(context, time, guardMs) {
+    return new Promise((resolve) => {
+      const giveUp = performance.now() + guardMs;
+      const check = () => {
+        const left = time - context.currentTime;
+        if (left <= 0 || context.state !== 'running' || performance.now() >= giveUp) resolve();
+        else setTimeout(check, Math.max(1, left * 1000));
+      };
+      setTimeout(check, Math.max(0, (time - context.currentTime) * 1000));
+    });
+  }
+
   const sounds = {
     context: null,
     resuming: null,
-    pcm: new Map(),
+    images: new Map(),
     buffers: new Map(),
     current: null,
-    // Reads the WAV images with the game's own RIFF reader; a damaged one stays silent.
-    async load() {
-      await Promise.all(Object.entries(soundFiles).map(async ([id, url]) => {
+    // Where the last blocking sound ends on the sound clock: the next one starts there.
+    runEnd: 0,
+    // Fetches the sounds together; the platform decodes them. A missing or damaged one stays silent.
+    async load(files) {
+      const Offline = window.OfflineAudioContext || window.webkitOfflineAudioContext;
+      await Promise.all(files.map(async ({ id, url }) => {
         try {
           const response = await fetch(url);
           if (!response.ok) throw new Error(`${url}: ${response.status}`);
-          const pcm = decodeWav(new Uint8Array(await response.arrayBuffer()));
-          if (pcm) this.pcm.set(Number(id), pcm); else console.warn(`retrax: ${url} is not a sound it can play`);
+          const image = await response.arrayBuffer();
+          if (!Offline) return;
+          const buffer = await new Offline(1, 1, 44100).decodeAudioData(image);
+          if (buffer.length > 0) this.buffers.set(id, buffer); else console.warn(`retrax: ${url} is empty`);
         } catch (error) {
-          console.warn('retrax:', error);
+          console.warn(`retrax: ${url} is not a sound it can play:`, error);
         }
       }));
     },
-    // Browsers let a page make sound only after the player acts on it: called from key and pointer events.
+    // Browsers let a page make sound only after the player acts on it, and count a touch only as it ends:
+    // called from key presses and from pointer presses and releases.
     unlock() {
       if (ended) return;
       try {
@@ -481,30 +516,24 @@
           if (!Context) return;
           this.context = new Context();
         }
-        if (this.context.state === 'suspended') {
-          // A sound may wait this long for the context to start, once per key or click, not per sound.
-          this.resuming = Promise.race([this.context.resume().catch(() => {}), delay(300)])
-            .then(() => { this.resuming = null; });
-        }
+        const context = this.context;
+        if (context.state !== 'suspended') return;
+        context.resume().catch(() => {});
+        if (this.resuming) return;
+        // A sound may wait this long for the context to start, once per key or touch, not per sound.
+        const started = new Promise((resolve) => {
+          const onChange = () => {
+            if (context.state === 'suspended') return;
+            context.removeEventListener('statechange', onChange);
+            resolve();
+          };
+          context.addEventListener('statechange', onChange);
+        });
+        this.resuming = Promise.race([started, delay(300)]).then(() => { this.resuming = null; });
       } catch (error) {
         console.warn('retrax: no sound:', error);
         this.context = null;
       }
-    },
-    buffer(id) {
-      let buffer = this.buffers.get(id);
-      if (!buffer && this.context && this.pcm.has(id)) {
-        const pcm = this.pcm.get(id);
-        try {
-          buffer = this.context.createBuffer(pcm.channels.length, pcm.channels[0].length, pcm.rate);
-          pcm.channels.forEach((samples, c) => buffer.copyToChannel(samples, c));
-          this.buffers.set(id, buffer);
-        } catch (error) {
-          console.warn('retrax:', error);
-          return null;
-        }
-      }
-      return buffer || null;
     },
     stop() {
       if (!this.current) return;
@@ -515,45 +544,54 @@
       } catch (error) {
         // already ended
       }
-      if (source.finish) source.finish();
     },
-    // Starts a sound, cutting the one playing; null when it cannot play.
-    start(id) {
+    // Starts a sound now, or at a time on the sound clock, cutting the one playing then; null when it cannot.
+    start(id, at) {
       const context = this.context;
       if (!context || context.state === 'closed') return null;
-      const buffer = this.buffer(id);
+      const buffer = this.buffers.get(id);
       if (!buffer) return null;
-      this.stop();
+      const before = this.current;
+      if (at === undefined) {
+        this.stop();
+      } else if (before) {
+        try {
+          before.stop(at);
+        } catch (error) {
+          // already ended
+        }
+      }
       const source = context.createBufferSource();
       source.buffer = buffer;
       source.connect(context.destination);
-      source.start();
+      source.onended = () => {
+        if (this.current === source) this.current = null;
+      };
+      if (at === undefined) source.start(); else source.start(at);
       this.current = source;
       return source;
     },
     play(id) {
+      this.runEnd = 0;
       this.start(id);
     },
+    // A blocking sound: what was drawn before it is shown in a frame before it starts, and the game goes on
+    // just before it ends, so that a run of them keeps the sound's own pace.
     async playAndWait(id) {
-      if (!this.context || !this.buffer(id)) return;
-      if (this.context.state !== 'running' && this.resuming) await this.resuming;
-      if (this.context.state !== 'running') return;
-      // What was drawn before the sound is on screen before it starts.
-      await Promise.race([new Promise((resolve) => requestAnimationFrame(() => resolve())),
-        delay(kFrameShownTimeoutMs)]);
-      const source = this.start(id);
-      if (!source) return;
-      await new Promise((resolve) => {
-        const guard = setTimeout(resolve, source.buffer.duration * 1000 + kSoundEndGraceMs);
-        source.finish = () => {
-          clearTimeout(guard);
-          resolve();
-        };
-        source.onended = () => {
-          if (this.current === source) this.current = null;
-          source.finish();
-        };
-      });
+      const context = this.context;
+      const buffer = this.buffers.get(id);
+      if (!context || !buffer) return;
+      if (context.state !== 'running' && this.resuming) await this.resuming;
+      if (context.state !== 'running') return;
+      let at = Math.max(this.runEnd, context.currentTime + kScheduleLead);
+      await nextFrame();
+      if (context.state !== 'running') return;
+      if (at < context.currentTime + kFrameMargin) at = context.currentTime + kScheduleLead;
+      if (!this.start(id, at)) return;
+      const end = at + buffer.duration;
+      this.runEnd = end;
+      await untilClock(context, end - Math.min(kGoOnAhead, buffer.duration / 2),
+        (end - context.currentTime) * 1000 + kSoundEndGraceMs);
     },
     close() {
       this.stop();
@@ -562,94 +600,50 @@
     },
   };
 
-  // The samples of a WAV image as floats per channel, laid out as the core's reader finds them.
-  function decodeWav(bytes) {
-    const image = core._malloc(bytes.length);
-    const out = core._malloc(6 * 4);
-    if (!image || !out) return null;
-    try {
-      core.HEAPU8.set(bytes, image);
-      if (!core._retraxParseWav(image, bytes.length, out)) return null;
-      const [channelCount, rate, bits, blockAlign, offset, frames] = core.HEAP32.subarray(out >> 2, (out >> 2) + 6);
-      if (frames <= 0 || rate < 3000 || rate > 768000) return null;
-      const channels = Array.from({ length: channelCount }, () => new Float32Array(frames));
-      const view = new DataView(bytes.buffer, bytes.byteOffset + offset, frames * blockAlign);
-      for (let f = 0; f < frames; ++f) {
-        for (let c = 0; c < channelCount; ++c) {
-          channels[c][f] = bits === 8 ? (view.getUint8(f * blockAlign + c) - 128) / 128
-            : view.getInt16(f * blockAlign + 2 * c, true) / 32768;
-        }
-      }
-      return { rate, channels };
-    } finally {
-      core._free(image);
-      core._free(out);
-    }
-  }
-
   // ---- keys and clicks
 
   const dialogOpen = () => document.querySelector('dialog[open]') !== null;
 
-  // Keys other programs would act on that the game's window consumes without acting: its accelerators.
-  function isAccelerator(e) {
-    const key = e.key;
-    if (e.ctrlKey && !e.shiftKey && /^[nospzxcv]$/i.test(key)) return true;
-    if (e.ctrlKey && key === 'Insert') return true;
-    if (e.shiftKey && !e.ctrlKey && (key === 'Insert' || key === 'Delete')) return true;
-    return key === 'F6';
-  }
-
-  // KeyboardEvent to the virtual-key code the game acts on; keypad keys by their place on the keypad.
-  function translateKey(e) {
-    const numpad = /^Numpad([0-9])$/.exec(e.code);
-    if (numpad) {
-      if (/^[1-9]$/.test(e.key)) return vk.Numpad1 + Number(e.key) - 1;
-      // Num Lock off: the keypad's Home, End, Insert and Delete are those keys; its arrows are nothing.
-      switch (e.key) {
-        case 'Home': return vk.Home;
-        case 'End': return vk.End;
-        case 'Insert': return vk.Insert;
-        case 'Delete': return vk.Delete;
-        default: return vk.None;
-      }
-    }
-    if (e.code === 'NumpadDecimal' && e.key === 'Delete') return vk.Delete;
-    switch (e.key) {
-      case 'Tab': return vk.Tab;
-      case 'F1': return vk.F1;
-      case 'End': return vk.End;
-      case 'Home': return vk.Home;
-      case 'Insert': return vk.Insert;
-      case 'Delete': return vk.Delete;
-      default: return vk.None;
-    }
-  }
-
   function onKeyDown(e) {
     if (ended || dialogOpen()) return;
-    // An open menu has the keyboard, as a desktop menu does.
-    if (menus.open) {
+    menus.altAlone = e.key === 'Alt' && !e.ctrlKey && !e.shiftKey && !e.metaKey && !e.repeat;
+    // The menu bar, and an open menu, have the keyboard, as a desktop menu does.
+    if (menus.active()) {
       menus.onKey(e);
+      return;
+    }
+    if (e.key === 'F10' && !e.altKey && !e.ctrlKey && !e.metaKey) {
+      e.preventDefault();
+      menus.enter();
       return;
     }
     // The system's keys (menus, Alt+F4) are never the game's.
     if (e.altKey || e.metaKey) return;
     sounds.unlock();
-    if (isAccelerator(e)) {
+    // The accelerators consume their keys and do nothing, as on the desktop.
+    if (acceleratorOf(e)) {
       e.preventDefault();
       return;
     }
     const code = translateKey(e);
     // The browser must not act on the game's keys (F1 help, Tab focus, Home and End scrolling).
-    if (code !== vk.None || e.code.startsWith('Numpad')) e.preventDefault();
+    if (code !== 0 || e.code.startsWith('Numpad')) e.preventDefault();
     post('key', code);
+  }
+
+  // Alt pressed and let go with no other key puts the keyboard on the menu bar, or takes it off.
+  function onKeyUp(e) {
+    if (ended || dialogOpen() || e.key !== 'Alt' || !menus.altAlone) return;
+    menus.altAlone = false;
+    e.preventDefault();
+    if (menus.active()) menus.leave(); else menus.enter();
   }
 
   function onPointerDown(e) {
     if (ended || e.button !== 0 || !e.isPrimary) return;
     e.preventDefault();
     sounds.unlock();
+    if (menus.active()) menus.leave();
     // The device pixel under the pointer, as the core maps device pixels to its logical ones.
     const rect = canvas.getBoundingClientRect();
     const x = Math.floor((e.clientX - rect.left) * scale + 1e-3);
@@ -659,23 +653,81 @@
 
   // ---- menus
 
+  // The menu bar, built from the core's menu table. A click opens a menu; F10 or a lone Alt press puts the
+  // keyboard on the bar, where the arrows move, Enter, Space or Down open and press, and Escape leaves.
   const menus = {
     open: null,
+    // Where the keyboard was before the bar took it, given back when it leaves.
+    returnFocus: null,
+    altAlone: false,
+    build() {
+      const bar = $('menubar');
+      for (const menu of RetraxTables.menus(tables)) {
+        const wrapper = document.createElement('div');
+        wrapper.className = 'menu';
+        wrapper.setAttribute('role', 'none');
+        const title = document.createElement('button');
+        title.type = 'button';
+        title.className = 'menu-title';
+        title.id = `menu-${menu.name}`;
+        title.setAttribute('role', 'menuitem');
+        title.setAttribute('aria-haspopup', 'menu');
+        title.setAttribute('aria-expanded', 'false');
+        title.setAttribute('aria-controls', `${title.id}-items`);
+        title.tabIndex = -1;
+        title.append(labelled(menu.title));
+        const list = document.createElement('div');
+        list.className = 'menu-items';
+        list.id = `${title.id}-items`;
+        list.setAttribute('role', 'menu');
+        list.setAttribute('aria-labelledby', title.id);
+        list.hidden = true;
+        for (const item of menu.items) {
+          if (item.separator) {
+            const line = document.createElement('hr');
+            line.setAttribute('role', 'separator');
+            list.append(line);
+            continue;
+          }
+          const button = document.createElement('button');
+          button.type = 'button';
+          button.className = 'menu-item';
+          button.setAttribute('role', 'menuitem');
+          button.tabIndex = -1;
+          button.dataset.cmd = String(item.command);
+          button.append(labelled(item.label));
+          if (item.shortcut) {
+            const shortcut = document.createElement('span');
+            shortcut.className = 'shortcut';
+            shortcut.textContent = item.shortcut;
+            button.append(shortcut);
+            button.setAttribute('aria-keyshortcuts', item.shortcut.replace(/\s/g, ''));
+          }
+          list.append(button);
+        }
+        wrapper.append(title, list);
+        bar.append(wrapper);
+      }
+      this.init();
+    },
+    titles() {
+      return [...document.querySelectorAll('.menu-title')];
+    },
     init() {
-      for (const title of document.querySelectorAll('.menu-title')) {
+      for (const title of this.titles()) {
         title.addEventListener('pointerdown', (e) => {
+          if (e.button !== 0) return;
           e.preventDefault();
-          sounds.unlock();
           if (this.open === title) this.close(); else this.show(title);
         });
         title.addEventListener('click', (e) => {
           // Keyboard activation of the title (pointer presses are handled above).
           if (e.detail === 0) {
-            if (this.open === title) this.close(); else this.show(title);
+            if (this.open === title) this.close(); else this.show(title, true);
           }
         });
-        title.addEventListener('pointerenter', () => {
-          if (this.open && this.open !== title) this.show(title);
+        title.addEventListener('pointerenter', (e) => {
+          if (e.pointerType === 'mouse' && this.open && this.open !== title) this.show(title);
         });
       }
       for (const item of document.querySelectorAll('.menu-item')) {
@@ -697,45 +749,111 @@
     itemsOf(title) {
       return $(`${title.id}-items`);
     },
+    // The keyboard is on the bar: a title has focus, with or without its menu open.
+    active() {
+      return this.open !== null || (document.activeElement && document.activeElement.classList.contains('menu-title'));
+    },
+    enter() {
+      if (this.active()) return;
+      const first = this.titles()[0];
+      if (!first) return;
+      this.returnFocus = document.activeElement;
+      first.tabIndex = 0;
+      first.focus();
+    },
+    leave() {
+      this.close(false);
+      for (const title of this.titles()) title.tabIndex = -1;
+      const back = this.returnFocus && this.returnFocus.isConnected ? this.returnFocus : canvas;
+      this.returnFocus = null;
+      back.focus({ preventScroll: true });
+    },
     // The enable rules are asked as the menu opens, as the desktop asks them.
-    show(title) {
-      this.close();
+    show(title, byKey) {
+      if (!this.returnFocus && !this.active()) this.returnFocus = document.activeElement;
+      this.close(false);
       for (const item of this.itemsOf(title).querySelectorAll('.menu-item')) {
         item.disabled = !core || core._retraxCommandEnabled(Number(item.dataset.cmd)) === 0;
+        item.setAttribute('aria-disabled', String(item.disabled));
       }
       this.itemsOf(title).hidden = false;
       title.classList.add('open');
+      title.setAttribute('aria-expanded', 'true');
       this.open = title;
+      if (byKey) {
+        const first = this.itemsOf(title).querySelector('.menu-item:not(:disabled)');
+        (first || title).focus();
+      }
     },
-    close() {
-      if (!this.open) return;
-      this.itemsOf(this.open).hidden = true;
-      this.open.classList.remove('open');
-      this.open = null;
-      canvas.focus({ preventScroll: true });
+    // Closes the open menu; the keyboard goes back where it was unless it stays on the bar.
+    close(giveBack = true) {
+      if (this.open) {
+        this.itemsOf(this.open).hidden = true;
+        this.open.classList.remove('open');
+        this.open.setAttribute('aria-expanded', 'false');
+        this.open = null;
+      }
+      if (giveBack) this.leave();
     },
     // Escape closes, the arrows move; Enter and Space press the item in focus. Other keys do nothing here.
     onKey(e) {
-      const items = [...this.itemsOf(this.open).querySelectorAll('.menu-item:not(:disabled)')];
-      const at = items.indexOf(document.activeElement);
-      if (e.key === 'Escape') {
-        this.close();
-      } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
-        if (items.length) items[(at + (e.key === 'ArrowDown' ? 1 : items.length - 1) + items.length) % items.length].focus();
-      } else if ((e.key === 'Enter' || e.key === ' ') && at >= 0) {
+      const titles = this.titles();
+      const title = this.open || document.activeElement;
+      const at = titles.indexOf(title);
+      const step = (d) => titles[(at + d + titles.length) % titles.length];
+      if (e.key === 'Alt') return;
+      if (e.key === 'Escape' || e.key === 'F10') {
+        if (this.open) {
+          const was = this.open;
+          this.close(false);
+          was.focus();
+        } else {
+          this.leave();
+        }
+      } else if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
+        const next = step(e.key === 'ArrowRight' ? 1 : -1);
+        if (this.open) {
+          this.show(next, true);
+        } else {
+          for (const t of titles) t.tabIndex = t === next ? 0 : -1;
+          next.focus();
+        }
+      } else if (!this.open && (e.key === 'ArrowDown' || e.key === 'Enter' || e.key === ' ')) {
+        if (at >= 0) this.show(titles[at], true);
+      } else if (this.open && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) {
+        const items = [...this.itemsOf(this.open).querySelectorAll('.menu-item:not(:disabled)')];
+        const now = items.indexOf(document.activeElement);
+        if (items.length) items[(now + (e.key === 'ArrowDown' ? 1 : items.length - 1) + items.length) % items.length].focus();
+      } else if ((e.key === 'Enter' || e.key === ' ') && document.activeElement.classList.contains('menu-item')) {
         return;
       }
       e.preventDefault();
     },
   };
 
+  // A label with its mnemonic underlined.
+  function labelled({ text, mnemonic }) {
+    const span = document.createElement('span');
+    if (mnemonic < 0) {
+      span.textContent = text;
+    } else {
+      const u = document.createElement('u');
+      u.textContent = text[mnemonic];
+      span.append(text.slice(0, mnemonic), u, text.slice(mnemonic + 1));
+    }
+    return span;
+  }
+
   // ---- dialogs
 
   // Shows a modal dialog and settles when it closes; the game waits on it as on the desktop's modal loop.
+  // The keyboard goes back where it was.
   function showModal(dialog, place) {
+    const before = document.activeElement;
     return new Promise((resolve) => {
       dialog.addEventListener('close', () => {
-        canvas.focus({ preventScroll: true });
+        const back = before && before !== document.body && before.isConnected ? before : canvas;
+        back.focus({ preventScroll: true });
         resolve(dialog.returnValue);
       }, { once: true });
       dialog.returnValue = '';
@@ -807,7 +925,36 @@
     $('play-again').focus();
   }
 
+  // ---- the touch controls
+
+  // The game's keys as buttons around the canvas, for a player with no keyboard: the named keys, then the
+  // keypad. They send the same keys; the canvas stays the desktop's picture.
+  function buildControls() {
+    const { named, pad } = RetraxTables.controlKeys(tables);
+    const button = (key, text) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'control';
+      b.textContent = text;
+      b.dataset.vk = String(key.vk);
+      b.setAttribute('aria-label', key.label);
+      b.addEventListener('click', () => {
+        sounds.unlock();
+        post('key', key.vk);
+      });
+      return b;
+    };
+    $('control-keys').append(...named.map((k) => button(k, k.label)));
+    $('control-pad').append(...pad.map((k) => button(k, String(k.digit))));
+  }
+
   // ---- start
+
+  function fail(text) {
+    $('loading').hidden = true;
+    $('failure-text').textContent = text;
+    $('failure').hidden = false;
+  }
 
   async function loadFonts() {
     if (!document.fonts || typeof FontFace !== 'function') return;
@@ -822,6 +969,30 @@
     }));
   }
 
+  class LoadError extends Error {}
+
+  // The module, fetched as the page's preload asked, so that a missing file says so in plain words.
+  function loadCore() {
+    const wasm = fetch('retrax-core.wasm').then((response) => {
+      if (!response.ok) throw new LoadError(`retrax-core.wasm: ${response.status}`);
+      return response.arrayBuffer();
+    });
+    return new Promise((resolve, reject) => {
+      createRetraxCore({
+        frontend,
+        locateFile: (path) => path,
+        print: (text) => console.log(text),
+        printErr: (text) => console.warn(text),
+        onAbort: (what) => reject(new LoadError(String(what))),
+        instantiateWasm(imports, receive) {
+          wasm.then((bytes) => WebAssembly.instantiate(bytes, imports))
+            .then((result) => receive(result.instance, result.module), reject);
+          return {};
+        },
+      }).then(resolve, reject);
+    });
+  }
+
   let markReady;
   const ready = new Promise((resolve) => { markReady = resolve; });
 
@@ -834,33 +1005,67 @@
   };
 
   async function start() {
-    const [module] = await Promise.all([
-      createRetraxCore({ frontend, locateFile: (path) => path }),
-      loadFonts(),
-    ]);
+    if (typeof WebAssembly !== 'object' || typeof createRetraxCore !== 'function') {
+      fail(typeof WebAssembly !== 'object'
+        ? 'RETRAX needs WebAssembly, which this browser does not offer or has turned off. Try another browser, or turn WebAssembly on.'
+        : 'RETRAX could not load its game files. Check the connection and reload the page.');
+      return;
+    }
+    let module;
+    try {
+      [module] = await Promise.all([loadCore(), loadFonts()]);
+    } catch (error) {
+      console.warn('retrax: the game could not load:', error);
+      fail('RETRAX could not load its game files. Check the connection and reload the page.');
+      return;
+    }
     core = module;
-    await sounds.load();
+    tables = JSON.parse(core.ccall('retraxTables', 'string', [], []));
+    cmd.AppAbout = tables.aboutCommand;
+    tables = tables.tables;
+    cmd.AppExit = tables.close.command;
+    translateKey = RetraxTables.keyTranslator(tables);
+    acceleratorOf = RetraxTables.acceleratorOf(tables);
+    const soundsLoaded = sounds.load(RetraxTables.soundFiles(tables, 'sounds'));
     const seed = new Uint32Array(2);
     crypto.getRandomValues(seed);
     core._retraxCreate(seed[0], seed[1]);
 
-    menus.init();
+    menus.build();
+    buildControls();
     namesDialog.init();
     $('about-ok').addEventListener('click', () => {});
     $('play-again').addEventListener('click', () => window.location.reload());
     window.addEventListener('keydown', onKeyDown);
+    window.addEventListener('keyup', onKeyUp);
+    // A touch counts as the player's act only as it ends.
+    for (const kind of ['pointerup', 'touchend', 'click']) window.addEventListener(kind, () => sounds.unlock(), true);
     canvas.addEventListener('pointerdown', onPointerDown);
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());
     canvas.tabIndex = 0;
     watchSize();
     post('resize');
     await window.retrax.settled();
+    $('loading').hidden = true;
     canvas.focus({ preventScroll: true });
+    await soundsLoaded;
     markReady();
+    keepOffline();
   }
 
+  // After the first visit the page loads and plays with no network. Asked for once the game is up, so that
+  // keeping the files does not slow the first visit.
+  let markOffline;
+  window.retrax.offline = new Promise((resolve) => { markOffline = resolve; });
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready)
+      .then(() => markOffline(true), (error) => console.warn('retrax: no offline play:', error));
+  }
+
+  $('failure-reload').addEventListener('click', () => window.location.reload());
   start().catch((error) => {
     console.error('retrax: the game could not start:', error);
-    document.body.textContent = 'RETRAX could not start in this browser: ' + error;
+    fail('RETRAX could not start in this browser.');
   });
 })();
