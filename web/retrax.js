@@ -15,12 +15,13 @@
   const kDefaultFontSize = 12;
 
   // Stroke sounds run on the sound clock: each is scheduled to start as the one before it ends, and the game
-  // goes on to draw the next stroke this long before that end, so that the stroke reaches the screen in a frame
-  // of its own before its sound starts. A sound that starts a run starts this far ahead of the clock.
-  const kGoOnAhead = 0.032;
+  // goes on to draw the next stroke this long before that end (for a stroke, just before its own sound
+  // starts: its frame is already shown), so that the next stroke reaches the screen in a frame of its own
+  // before its sound starts. A sound that starts a run starts this far ahead of the clock.
+  const kGoOnAhead = 0.045;
   const kScheduleLead = 0.02;
-  // A sound whose frame came later than this before its start is moved on rather than heard early.
-  const kFrameMargin = 0.003;
+  // A sound whose frame came later than this before its start is moved on rather than cut short.
+  const kFrameMargin = 0.002;
 
   // Filled from the core's tables once it has loaded.
   let tables = null;
@@ -469,16 +470,35 @@
   const nextFrame = () => Promise.race([new Promise((resolve) => requestAnimationFrame(() => resolve())),
     delay(kFrameShownTimeoutMs)]);
 
+  // The sound clock now. Its currentTime moves on once per block the audio device takes, some milliseconds
+  // apart: between two steps, the time since the last one is added, up to a bound.
+  const clock = {
+    context: null,
+    seen: -1,
+    since: 0,
+    now(context) {
+      const time = context.currentTime;
+      const at = performance.now();
+      if (context !== this.context || time !== this.seen) {
+        this.context = context;
+        this.seen = time;
+        this.since = at;
+        return time;
+      }
+      return time + Math.min(0.05, (at - this.since) / 1000);
+    },
+  };
+
   // Settles, from a task of its own, once the sound clock reaches a time (or the clock stalls).
   function untilClock(context, time, guardMs) {
     return new Promise((resolve) => {
       const giveUp = performance.now() + guardMs;
       const check = () => {
-        const left = time - context.currentTime;
+        const left = time - clock.now(context);
         if (left <= 0 || context.state !== 'running' || performance.now() >= giveUp) resolve();
         else setTimeout(check, Math.max(1, left * 1000));
       };
-      setTimeout(check, Math.max(0, (time - context.currentTime) * 1000));
+      setTimeout(check, Math.max(0, (time - clock.now(context)) * 1000));
     });
   }
 
@@ -583,15 +603,15 @@
       if (!context || !buffer) return;
       if (context.state !== 'running' && this.resuming) await this.resuming;
       if (context.state !== 'running') return;
-      let at = Math.max(this.runEnd, context.currentTime + kScheduleLead);
+      let at = Math.max(this.runEnd, clock.now(context) + kScheduleLead);
       await nextFrame();
       if (context.state !== 'running') return;
-      if (at < context.currentTime + kFrameMargin) at = context.currentTime + kScheduleLead;
+      if (at < context.currentTime + kFrameMargin) at = clock.now(context) + kScheduleLead;
       if (!this.start(id, at)) return;
       const end = at + buffer.duration;
       this.runEnd = end;
-      await untilClock(context, end - Math.min(kGoOnAhead, buffer.duration / 2),
-        (end - context.currentTime) * 1000 + kSoundEndGraceMs);
+      await untilClock(context, end - kGoOnAhead,
+        (end - clock.now(context)) * 1000 + kSoundEndGraceMs);
     },
     close() {
       this.stop();
