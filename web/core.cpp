@@ -252,6 +252,17 @@ EMSCRIPTEN_KEEPALIVE int32_t retraxCommandEnabled(int32_t id) {
   return view && view->game().commandEnabled(id) ? 1 : 0;
 }
 
+// What the page announces to a screen reader: screen, Trace Count, round, points and whether the round is
+// over (its pause running), as "screen count round points over".
+EMSCRIPTEN_KEEPALIVE const char* retraxStatus() {
+  static std::string status;
+  if (!view) return "";
+  const retrax::GameState& s = view->game().state();
+  status = std::to_string(static_cast<int32_t>(s.screen)) + ' ' + std::to_string(s.traceCount) + ' ' +
+           std::to_string(s.roundNumber) + ' ' + std::to_string(s.gamePoints) + ' ' + std::to_string(s.timerPending);
+  return status.c_str();
+}
+
 // The tables the page builds its menus, shortcuts, keys and sounds from, and the one command it handles
 // itself beside Exit (the close accelerator's): About, whose box is the page's.
 EMSCRIPTEN_KEEPALIVE const char* retraxTables() {

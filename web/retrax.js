@@ -342,6 +342,7 @@
       }
       retained.release();
       pen.unclip();
+      announcer.update();
     }
     running = false;
     for (const waiter of idleWaiters.splice(0)) waiter();
@@ -376,6 +377,29 @@
     }
     return call('retraxCommand', id);
   }
+
+  // ---- what a screen reader hears
+
+  // The Trace Count as it changes, a round won or lost with the points, a new round: said politely.
+  const announcer = {
+    last: null,
+    update() {
+      if (!core) return;
+      const [, count, round, points, over] = core.ccall('retraxStatus', 'string', [], []).split(' ').map(Number);
+      const last = this.last;
+      this.last = { count, round, points, over };
+      if (!last) return;
+      let text = '';
+      if (over && !last.over) {
+        text = `Round ${round} ${points > last.points ? 'won' : 'lost'}. Points: ${points}.`;
+      } else if (round !== last.round && round > 0 && !over) {
+        text = `Round ${round}. Trace Count: ${count}.`;
+      } else if (count !== last.count && round > 0) {
+        text = `Trace Count: ${count}.`;
+      }
+      if (text) $('announcer').textContent = text;
+    },
+  };
 
   // ---- size and resolution
 

@@ -55,6 +55,11 @@ CLOCK_HOOKS = r"""
     return fillRect.apply(this, args);
   };
   document.addEventListener('click', () => { t.clicks = (t.clicks || 0) + 1; }, true);
+  t.said = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    const region = document.getElementById('announcer');
+    new MutationObserver(() => t.said.push(region.textContent)).observe(region, { childList: true, characterData: true, subtree: true });
+  });
   const tick = () => {
     t.frame += 1;
     if (t.record && t.context) t.frames.push([t.frame, t.context.currentTime]);
@@ -142,6 +147,21 @@ def tap_canvas(page, x, y):
     page.touch_at(x, y)
 
 
+def leaving(page, at):
+    """Directions in which a stroke leaves a device point, judged a quarter unit out. A diagonal at scale 3 is a
+    line one device pixel wide that can pass beside the probe: the pixels around it count too."""
+    q = page.u * page.scale / 4
+    r = max(1, int(page.scale))
+    ways = []
+    for d in wt.KEYPAD:
+        x, y = int(at[0] + d[0] * q), int(at[1] + d[1] * q)
+        s = page.scale
+        area = ((x - r) / s, (y - r) / s, (x + r + 1) / s, (y + r + 1) / s)
+        if any(p == wt.BLACK for row in page.pixels(area) for p in row):
+            ways.append(d)
+    return ways
+
+
 def retrace_round(page, first_sound):
     """Wins the round whose figure was drawn after sound first_sound - 1, by the keypad buttons."""
     strokes = wt.strokes_of(page.hook('fills'), first_sound, first_sound + 13)
@@ -152,7 +172,7 @@ def retrace_round(page, first_sound):
     for k in plan[0]:
         tap_key(page, f'Keypad {k}')
     for _ in range(2):
-        ways = wt.leaving(page, page.dot())
+        ways = leaving(page, page.dot())
         require('one stroke leaves the dot', len(ways) == 1, ways)
         tap_key(page, f'Keypad {wt.KEYPAD[ways[0]]}')
     return page.count() == '0'
@@ -206,6 +226,10 @@ def play_by_touch(page, name, first=False):
             [round(s['length'], 3) for s in page.hook('sounds')])
     check(f'{name}: round 2 with 10 points', page.last_text_in(page.round_cell) == 'Round: 2'
           and page.last_text_in(page.points_cell) == 'Points: 10  (Easy)')
+    said = page.hook('said')
+    check(f'{name}: a screen reader hears the Trace Count, the round won with its points, and the next round',
+          all(line in said for line in ('Round 1. Trace Count: 16.', 'Trace Count: 15.', 'Round 1 won. Points: 10.',
+                                        'Round 2. Trace Count: 16.')), said[:4] + said[-4:])
     before = page.canvas_digest()
     tap_key(page, 'Delete')
     hidden = page.canvas_digest()
@@ -330,7 +354,7 @@ def offline(page):
         page.key(k)
         page.settled()
     for _ in range(2):
-        ways = wt.leaving(page, page.dot())
+        ways = leaving(page, page.dot())
         require('one stroke leaves the dot', len(ways) == 1, ways)
         page.key(wt.KEYPAD[ways[0]])
         page.settled()
