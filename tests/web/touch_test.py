@@ -95,6 +95,14 @@ def open_page(url, profile, env, viewport, emulate):
     require('the page starts the game (retrax.ready)', page.wait_js('return window.retrax && window.retrax.ready'),
             page.console())
     measure(page)
+    # The canvas has the pixels the screen gives it, whatever devicePixelRatio says, so the whole picture shows.
+    box = page.driver.execute_async_script(
+        'const done = arguments[0]; const c = document.getElementById("screen");'
+        'new ResizeObserver((e, o) => { o.disconnect(); const b = e[0].devicePixelContentBoxSize;'
+        ' done(b ? [b[0].inlineSize, b[0].blockSize, c.width, c.height] : null); })'
+        '.observe(c, { box: "device-pixel-content-box" });')
+    check(f'{width}x{height}: the canvas has as many pixels as the screen gives it', box is None
+          or box[:2] == box[2:], box)
     return page
 
 
@@ -334,8 +342,21 @@ def key_named(self, name):
 wt.Page.key_named = key_named
 
 
+def names_dialog_width(page):
+    page.click_at(page.client[0] // 2, page.client[1] // 2)
+    require('a click on the Home page opens the names dialog',
+            poll(lambda: page.js('return document.getElementById("names-dialog").open'), 20))
+    heights = page.js('return ["name-a", "name-b"].map((id) => document.querySelector(`label[for=${id}]`))'
+                      '.map((l) => [l.getBoundingClientRect().height, parseFloat(getComputedStyle(l).fontSize)])')
+    check('each player label stands on one line', all(h < 2 * size for h, size in heights), heights)
+    page.click_element('names-cancel')
+    page.settled()
+
+
 def offline(page):
     require('the page keeps its files for offline play', page.wait_js('return window.retrax.offline'))
+    errors = page.cdp('Page.getInstallabilityErrors').get('installabilityErrors')
+    check('Chromium finds the page installable', errors == [], errors)
     page.cdp('Network.enable')
     page.cdp('Network.emulateNetworkConditions', {'offline': True, 'latency': 0, 'downloadThroughput': -1,
                                                   'uploadThroughput': -1})
@@ -405,6 +426,9 @@ def main():
         page = wt.Page(url, os.path.join(work, 'profile-desktop'), audio.env, 1)
         try:
             keyboard_menus(page)
+            page.key('Home')
+            page.settled()
+            names_dialog_width(page)
             offline(page)
         except Stop:
             pass
