@@ -20,7 +20,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, CdpError  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BUNDLE = ['retrax-core.wasm', 'retrax-core.js', 'retrax.js', 'names.js', 'index.html', 'retrax.css']
+# The page's own files; its script modules are added as the site has them (the service worker is not loaded).
+BUNDLE = ['retrax-core.wasm', 'retrax-core.js', 'index.html', 'retrax.css']
 LOAD_SIZE = (1280, 800)
 KEY_SIZE = (1920, 1080)
 MATCHED_KEYS = 24
@@ -84,7 +85,8 @@ def median(values):
 
 def bundle_sizes(site):
     rows = []
-    for name in BUNDLE:
+    modules = sorted(n for n in os.listdir(site) if n.endswith('.js') and n not in BUNDLE and n != 'sw.js')
+    for name in BUNDLE + modules:
         with open(os.path.join(site, name), 'rb') as f:
             raw = f.read()
         packed = subprocess.run(['gzip', '-9', '-c'], input=raw, stdout=subprocess.PIPE, check=True).stdout

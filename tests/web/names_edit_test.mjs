@@ -1,10 +1,7 @@
 // The web page's names edit rules, on the same cases as the desktop dialog's: run by Node.js.
-'use strict';
+import assert from 'node:assert/strict';
 
-const assert = require('node:assert/strict');
-const path = require('node:path');
-
-const { limitNameEdit, characterCount } = require(path.join(__dirname, '..', '..', 'web', 'names.js'));
+import { limitNameEdit, characterCount } from '../../web/names.js';
 
 const repeat = (piece, times) => piece.repeat(times);
 const family = '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}\u200D\u{1F466}';

@@ -1,12 +1,9 @@
 // The page's menus, keys, accelerators and sounds as it builds them from the core's tables: run by Node.js
 // with the program that prints the tables.  node tables_test.js PRINT_TABLES
-'use strict';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 
-const assert = require('node:assert/strict');
-const path = require('node:path');
-const { execFileSync } = require('node:child_process');
-
-const T = require(path.join(__dirname, '..', '..', 'web', 'tables.js'));
+import * as T from '../../web/tables.js';
 const tables = JSON.parse(execFileSync(process.argv[2], { encoding: 'utf8' }));
 
 let failures = 0;
