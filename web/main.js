@@ -20,7 +20,8 @@ async function loadFonts() {
   if (!document.fonts || typeof FontFace !== 'function') return;
   await Promise.all(fontFiles.map(async ([family, url, weight]) => {
     try {
-      const face = new FontFace(family, `url(${url})`, { weight });
+      // The menus show in a stand-in face until it arrives; the canvas waits for it.
+      const face = new FontFace(family, `url(${url})`, { weight, display: 'swap' });
       document.fonts.add(face);
       await face.load();
     } catch (error) {
