@@ -321,12 +321,21 @@ def keyboard_menus(page):
     check('a lone Alt puts the keyboard on the menu bar', focused() == 'menu-file', focused())
     page.key_named('Escape')
     check('Escape gives it back to the game', focused() == 'screen', focused())
+    page.key_named('F10')
+    page.key_named('ArrowLeft')
+    page.key_named('ArrowDown')
+    page.key_named('Enter')
+    require('Left wraps round to Help, and Down and Enter open About',
+            poll(lambda: page.js('return document.getElementById("about-dialog").open'), 10))
+    page.key_named('Enter')
+    check('Enter closes About and the keyboard comes back to the game',
+          not page.js('return document.getElementById("about-dialog").open') and focused() == 'screen', focused())
     page.key('End')
     page.settled()
     check('and the game takes its keys again', page.is_play())
 
 
-KEY_CODES = {'F10': 0x79, 'ArrowRight': 0x27, 'ArrowDown': 0x28, 'Enter': 0x0D, 'Escape': 0x1B, 'Alt': 0x12}
+KEY_CODES = {'F10': 0x79, 'ArrowLeft': 0x25, 'ArrowRight': 0x27, 'ArrowDown': 0x28, 'Enter': 0x0D, 'Escape': 0x1B, 'Alt': 0x12}
 
 
 def key_named(self, name):
@@ -351,6 +360,40 @@ def names_dialog_width(page):
     check('each player label stands on one line', all(h < 2 * size for h, size in heights), heights)
     page.click_element('names-cancel')
     page.settled()
+
+
+def failure_messages(site, url, env, work):
+    """With its module missing, and without WebAssembly, the page says so in words and offers to reload."""
+    broken = os.path.join(work, 'site-without-module')
+    shutil.copytree(site, broken)
+    os.remove(os.path.join(broken, 'retrax-core.wasm'))
+    server = wt.serve(broken)
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for flag in ('--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run', '--window-size=1280,800',
+                 f'--user-data-dir={os.path.join(work, "profile-failures")}'):
+        options.add_argument(flag)
+    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver', env={**os.environ, **env}), options=options)
+
+    def said():
+        return driver.execute_script(
+            'const f = document.getElementById("failure");'
+            'return f && !f.hidden ? [document.getElementById("failure-text").textContent,'
+            ' document.body.innerText, !!document.getElementById("failure-reload")] : null')
+    try:
+        for what, address, script, words in (
+                ('its module missing', f'http://127.0.0.1:{server.server_address[1]}/index.html', '',
+                 'could not load its game files'),
+                ('no WebAssembly', url, 'delete window.WebAssembly;', 'needs WebAssembly')):
+            if script:
+                driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': script})
+            driver.get(address)
+            shown = poll(said, 30)
+            check(f'with {what} the page says so in words and offers to reload', bool(shown) and words in shown[0]
+                  and shown[2] and not any(w in shown[1] for w in ('ASSERTIONS', 'abort', 'ReferenceError')), shown)
+    finally:
+        driver.quit()
+        server.shutdown()
 
 
 def offline(page):
@@ -435,6 +478,10 @@ def main():
         finally:
             page.driver.save_screenshot(os.path.join(work, 'desktop.png'))
             page.close()
+        try:
+            failure_messages(os.path.abspath(args.site), url, audio.env, work)
+        except Stop:
+            pass
     except Exception:
         check('the test ran to its end', False, traceback.format_exc())
     finally:
