@@ -160,12 +160,14 @@ inline constexpr MenuItem kFileMenuItems[] = {
     {0, "", "", EnableRule::Always},
     {cmd::AppExit, "E&xit", "", EnableRule::Always},
 };
-inline constexpr MenuItem kDifficultyMenuItems[] = {
-    {cmd::DifficultyEasy, kDifficulties[0].name, "", EnableRule::OtherDifficulty},
-    {cmd::DifficultyMedium, kDifficulties[1].name, "", EnableRule::OtherDifficulty},
-    {cmd::DifficultyHard, kDifficulties[2].name, "", EnableRule::OtherDifficulty},
-    {cmd::DifficultyHardest, kDifficulties[3].name, "", EnableRule::OtherDifficulty},
-};
+// One item per difficulty, in the table's order, named as the table names it.
+inline constexpr auto kDifficultyMenuItems = [] {
+  std::array<MenuItem, kDifficulties.size()> items{};
+  for (size_t i = 0; i < kDifficulties.size(); ++i) {
+    items[i] = MenuItem{kDifficulties[i].command, kDifficulties[i].name, "", EnableRule::OtherDifficulty};
+  }
+  return items;
+}();
 inline constexpr MenuItem kHelpMenuItems[] = {
     {cmd::AppAbout, "&About RETRAX...", "", EnableRule::Always},
 };
@@ -176,14 +178,6 @@ inline constexpr std::array<Menu, 3> kMenus{{
     {"Game Difficulty", kDifficultyMenuItems},
     {"&Help", kHelpMenuItems},
 }};
-
-constexpr bool difficultyMenuFollowsTable() {
-  for (size_t i = 0; i < kDifficulties.size(); ++i) {
-    if (kDifficultyMenuItems[i].command != kDifficulties[i].command) return false;
-  }
-  return std::size(kDifficultyMenuItems) == kDifficulties.size();
-}
-static_assert(difficultyMenuFollowsTable());
 
 // The menu item with this command, or nullptr.
 constexpr const MenuItem* menuItem(int32_t command) {
