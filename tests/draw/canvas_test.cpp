@@ -9,6 +9,7 @@
 #include "draw/canvas.h"
 #include "draw/title.h"
 #include "draw/utf.h"
+#include "tests/draw/canvas_rules.h"
 #include "tests/draw/pixel_backend.h"
 
 namespace retrax {
@@ -267,3 +268,19 @@ TEST(DrawText16, Utf8TextAndNamesShowInvalidBytesAndControlsAsReplacements) {
 
 }  // namespace
 }  // namespace retrax
+
+namespace retrax::test {
+
+// The Canvas's pixel rules on the headless backend, with its made-up font.
+struct HeadlessTarget {
+  static constexpr bool kWholeCellInk = true;
+  static Font textFont() { return Font("Face", 20); }
+  HeadlessTarget(int width, int height, double scale = 1.0) : pixels(width, height, scale) {}
+  Backend& backend() { return pixels; }
+  uint32_t at(int x, int y) const { return pixels.at(x, y); }
+  int flushes() const { return pixels.flushes; }
+  PixelBackend pixels;
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Headless, CanvasRules, HeadlessTarget);
+
+}  // namespace retrax::test
