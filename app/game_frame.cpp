@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <optional>
+#include <string_view>
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 
@@ -18,6 +19,12 @@
 #include "ui/key_translation.h"
 
 namespace retrax {
+
+namespace {
+
+QString qtText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
 
 CGameFrame::CGameFrame(SoundPlayer& sounds, QWidget* parent)
     // A caption and no minimise or maximise box. The close function stays, because window managers take
@@ -34,19 +41,17 @@ CGameFrame::CGameFrame(SoundPlayer& sounds, QWidget* parent)
 
 void CGameFrame::createMenu() {
   for (const Menu& model : kMenus) {
-    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(model.title.data(), static_cast<qsizetype>(model.title.size())));
+    QMenu* menu = menuBar()->addMenu(qtText(model.title));
     for (const MenuItem& item : model.items) {
       if (item.command == 0) {
         menu->addSeparator();
         continue;
       }
-      QAction* action = menu->addAction(QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())));
+      QAction* action = menu->addAction(qtText(item.text));
       action->setData(item.command);
       if (!item.shortcut.empty()) {
         // Shown beside the item only: the accelerator table is what acts on the keys.
-        action->setShortcut(QKeySequence(
-            QString::fromLatin1(item.shortcut.data(), static_cast<qsizetype>(item.shortcut.size())),
-            QKeySequence::PortableText));
+        action->setShortcut(QKeySequence(qtText(item.shortcut), QKeySequence::PortableText));
         action->setShortcutContext(Qt::WidgetShortcut);
       }
       connect(action, &QAction::triggered, this, [this, id = item.command] { onCommand(id); });

@@ -45,7 +45,8 @@ QString text(const QJsonObject& data, const QJsonValue& pieces) {
     } else if (p.isArray()) {
       s += repeat(p.toArray().at(0).toString(), p.toArray().at(1).toInt());
     } else {
-      s += data.value(QStringLiteral("pieces")).toObject().value(p.toObject().value(QStringLiteral("piece")).toString()).toString();
+      const QString name = p.toObject().value(QStringLiteral("piece")).toString();
+      s += data.value(QStringLiteral("pieces")).toObject().value(name).toString();
     }
   }
   return s;

@@ -177,7 +177,9 @@ TEST_F(GameViewTest, TinyClientsPlayWithoutFault) {
     ASSERT_EQ(s.screen, Screen::Play);
     EXPECT_EQ(s.roundNumber, 1);
     const QPoint dot(s.startX[s.currentVertex], s.startY[s.currentVertex]);
-    if (view.surface().image().rect().contains(dot)) EXPECT_EQ(at(dot.x(), dot.y()), kRed);
+    if (view.surface().image().rect().contains(dot)) {
+      EXPECT_EQ(at(dot.x(), dot.y()), kRed);
+    }
     for (int key : {1, 2, 3, 4, 6, 7, 8, 9}) pressKeypad(key);
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(0, 0));
     QTest::keyClick(&view, Qt::Key_Delete);
