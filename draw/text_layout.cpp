@@ -1,10 +1,12 @@
 // Text layout: lines cut at line breaks or wrapped at blanks, measured through the backend, and kept.
 #include "draw/text_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace retrax {
 
