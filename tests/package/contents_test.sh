@@ -49,6 +49,10 @@ echo "Depends: $(field Depends)"
 for font in fonts-liberation2 fonts-urw-base35; do
   check "Depends on $font" grep -qxF "$font" "$work/depends"
 done
+# The program uses Qt's private platform API, which holds only for the Qt it was built against.
+qt_abi=$(dpkg-query -W -f='${Provides}\n' 'libqt6core6*' 2>/dev/null | grep -o 'qt6-base-abi (= [^)]*)' | head -1)
+check "Depends on the Qt ABI of this machine's Qt, ${qt_abi:-which no libqt6core6 here provides}" eval \
+  '[[ -n $qt_abi && ", $(field Depends), " == *", $qt_abi, "* ]]'
 # Qt loads its Wayland platform as a plug-in, which no library scan finds.
 check "Recommends qt6-wayland" eval '[[ $(field Recommends) == *qt6-wayland* ]]'
 
@@ -72,11 +76,11 @@ for elf in "$work/root/usr/games/retrax" "$work/root/usr/lib/$multiarch/retrax/r
 done
 
 # ---- lintian -------------------------------------------------------------------------------------------
-lintian --fail-on error --display-info "$DEB" 2>/dev/null | tee "$work/lintian"
+lintian --fail-on error --pedantic --display-info "$DEB" 2>/dev/null | tee "$work/lintian"
 lintian_status=${PIPESTATUS[0]}
 check "lintian reports no errors" test "$lintian_status" = 0
-for tag in $(awk '$1 == "W:" { print $3 }' "$work/lintian" | sort -u); do
-  check "the README explains lintian's warning $tag" grep -qF "$tag" "$PKG_ROOT/README.md"
+for tag in $(awk '$1 == "W:" || $1 == "P:" { print $3 }' "$work/lintian" | sort -u); do
+  check "the README explains lintian's warning or pedantic note $tag" grep -qF "$tag" "$PKG_ROOT/README.md"
 done
 
 ((fails == 0))
