@@ -43,6 +43,12 @@ check "Architecture: $(dpkg --print-architecture)" test "$(field Architecture)" 
 check "Section: games" test "$(field Section)" = games
 check "Priority: optional" test "$(field Priority)" = optional
 check "a Maintainer with an address" eval '[[ $(field Maintainer) == *"<"*@*">" ]]'
+maintainer=$(field Maintainer)
+address=${maintainer##*<}
+address=${address%>}
+check "the same maintainer signs the changelog, and the metainfo's update contact is their address" eval \
+  '[[ $(dpkg-parsechangelog -l "$PKG_ROOT/debian/changelog" -S Maintainer) == "$maintainer" ]] &&
+   grep -qF "<update_contact>$address</update_contact>" "$PKG_ROOT/res/$app_id.metainfo.xml"'
 check "a one-line summary and a longer description" eval '[[ -n $(field Description | head -1) && $(field Description | wc -l) -gt 3 ]]'
 field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//; /^$/d' | sort -u >"$work/depends"
 echo "Depends: $(field Depends)"
@@ -74,6 +80,15 @@ for elf in "$work/root/usr/games/retrax" "$work/root/usr/lib/$multiarch/retrax/r
     check "${elf##*/} links $lib: Depends on $pkg" grep -qxF "$pkg" "$work/depends"
   done
 done
+
+# ---- the licence ---------------------------------------------------------------------------------------
+# LICENSE at the top of the tree and debian/copyright state the same licence, word for word.
+words() { tr -s ' \n' '\n\n' | sed '/^\.\?$/d'; }
+awk '/^License: MIT$/ { on = 1; next } on && /^ / { print; n++; next } { on = 0 } n { exit }' "$PKG_ROOT/debian/copyright" |
+  words >"$work/copyright-mit"
+sed -n '/^Permission/,$p' "$PKG_ROOT/LICENSE" | words >"$work/license-mit"
+check "LICENSE holds the MIT licence that debian/copyright states" eval \
+  '[[ -s $work/license-mit ]] && cmp -s "$work/copyright-mit" "$work/license-mit"'
 
 # ---- lintian -------------------------------------------------------------------------------------------
 lintian --fail-on error --pedantic --display-info "$DEB" 2>/dev/null | tee "$work/lintian"
