@@ -256,7 +256,9 @@ TEST_F(GameFixture, MenuModelEnableRulesAreWhatTheGameAnswers) {
   }
   // Every accelerator's command is enabled or, being in no menu, taken and dropped.
   for (const Accelerator& a : kAccelerators) {
-    if (!menuItem(a.command)) EXPECT_TRUE(game.commandEnabled(a.command)) << a.command;
+    if (!menuItem(a.command)) {
+      EXPECT_TRUE(game.commandEnabled(a.command)) << a.command;
+    }
   }
 }
 
