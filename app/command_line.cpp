@@ -83,6 +83,17 @@ void write(std::FILE* to, const QString& text) {
 
 }  // namespace
 
+std::string versionLine(std::string_view packageVersion) {
+  std::string line = "RETRAX ";
+  line += kVersionLabel;
+  if (!packageVersion.empty()) {
+    line += " (package ";
+    line += packageVersion;
+    line += ')';
+  }
+  return line;
+}
+
 std::optional<int> handleCommandLine(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -132,9 +143,7 @@ std::optional<int> handleCommandLine(int argc, const char* const* argv, std::FIL
     return 0;
   }
   if (parser.isSet(version)) {
-    write(out, QStringLiteral("RETRAX ") +
-                   QString::fromLatin1(kVersionLabel.data(), static_cast<qsizetype>(kVersionLabel.size())) +
-                   QLatin1Char('\n'));
+    write(out, QString::fromStdString(versionLine(RETRAX_PACKAGE_VERSION)) + QLatin1Char('\n'));
     return 0;
   }
   return std::nullopt;

@@ -7,27 +7,22 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
+#include <optional>
+#include <string_view>
 #include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 
 #include "about_box.h"
 #include "app_icon.h"
-#include "game/types.h"
+#include "game/tables.h"
 #include "ui/game_view.h"
+#include "ui/key_translation.h"
 
 namespace retrax {
 
 namespace {
 
-struct MenuItem {
-  const char* text;  // nullptr: a separator
-  int32_t id;
-};
-
-struct Accelerator {
-  QKeyCombination keys;
-  int32_t id;
-};
+QString qtText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -45,73 +40,50 @@ CGameFrame::CGameFrame(SoundPlayer& sounds, QWidget* parent)
 }
 
 void CGameFrame::createMenu() {
-  const auto addMenu = [this](const char* title, std::initializer_list<MenuItem> items) {
-    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(title));
-    for (const MenuItem& item : items) {
-      if (!item.text) {
+  for (const Menu& model : kMenus) {
+    QMenu* menu = menuBar()->addMenu(qtText(model.title));
+    for (const MenuItem& item : model.items) {
+      if (item.command == 0) {
         menu->addSeparator();
         continue;
       }
-      QAction* action = menu->addAction(QString::fromLatin1(item.text));
-      action->setData(item.id);
-      connect(action, &QAction::triggered, this, [this, id = item.id] { onCommand(id); });
+      QAction* action = menu->addAction(qtText(item.text));
+      action->setData(item.command);
+      if (!item.shortcut.empty()) {
+        // Shown beside the item only: the accelerator table is what acts on the keys.
+        action->setShortcut(QKeySequence(qtText(item.shortcut), QKeySequence::PortableText));
+        action->setShortcutContext(Qt::WidgetShortcut);
+      }
+      connect(action, &QAction::triggered, this, [this, id = item.command] { onCommand(id); });
+    }
+    if (!model.items.empty() && model.items.front().command == 0) {
+      // The menu opens with its separator drawn, as laid out, instead of folding it away; and below the menu's
+      // frame, which Qt's style paints over the first item's top rows, where a separator's line is.
+      menu->setSeparatorsCollapsible(false);
+      menu->setContentsMargins(0, 2, 0, 0);
     }
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateEnabled(menu); });
     updateEnabled(menu);
-    return menu;
-  };
-
-  QMenu* file = addMenu("&File", {{nullptr, 0},
-                                  {"&Print...", cmd::FilePrint},
-                                  {"Print Pre&view", cmd::FilePrintPreview},
-                                  {"P&rint Setup...", cmd::FilePrintSetup},
-                                  {nullptr, 0},
-                                  {"E&xit", cmd::AppExit}});
-  // The menu opens with its separator drawn, as laid out, instead of folding it away; and below the menu's
-  // frame, which Qt's style paints over the first item's top rows, where a separator's line is.
-  file->setSeparatorsCollapsible(false);
-  file->setContentsMargins(0, 2, 0, 0);
-  // Shown beside the item only: the accelerator table below is what acts on Ctrl+P.
-  for (QAction* action : file->actions()) {
-    if (action->data().toInt() == cmd::FilePrint) {
-      action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-      action->setShortcutContext(Qt::WidgetShortcut);
-    }
   }
-  addMenu("Game Difficulty", {{"Easy", cmd::DifficultyEasy},
-                              {"Medium", cmd::DifficultyMedium},
-                              {"Hard", cmd::DifficultyHard},
-                              {"Hardest", cmd::DifficultyHardest}});
-  addMenu("&Help", {{"&About RETRAX...", cmd::AppAbout}});
 }
 
-// Every accelerator stays enabled so that it always consumes its keys: Shift+Insert and Shift+Delete must
-// never reach the game as Insert and Delete. New, Open and Save have no document to act on; the edit and
-// pane commands have no handler; Print is never enabled. onCommand drops them all.
+void CGameFrame::addAccelerator(const Accelerator& accelerator) {
+  const std::optional<QKeyCombination> keys = keyCombination(accelerator.modifiers, accelerator.vk);
+  if (!keys) return;
+  auto* action = new QAction(this);
+  action->setShortcut(QKeySequence(*keys));
+  action->setShortcutContext(Qt::WindowShortcut);
+  action->setData(accelerator.command);
+  connect(action, &QAction::triggered, this, [this, id = accelerator.command] { onCommand(id); });
+  addAction(action);
+}
+
+// New, Open and Save have no document to act on; the edit and pane commands have no handler; Print is never
+// enabled. onCommand drops them all.
 void CGameFrame::createAccelerators() {
-  const Accelerator accelerators[] = {
-      {Qt::CTRL | Qt::Key_N, cmd::FileNew},          {Qt::CTRL | Qt::Key_O, cmd::FileOpen},
-      {Qt::CTRL | Qt::Key_S, cmd::FileSave},         {Qt::CTRL | Qt::Key_P, cmd::FilePrint},
-      {Qt::CTRL | Qt::Key_Z, cmd::EditUndo},         {Qt::ALT | Qt::Key_Backspace, cmd::EditUndo},
-      {Qt::CTRL | Qt::Key_X, cmd::EditCut},          {Qt::SHIFT | Qt::Key_Delete, cmd::EditCut},
-      {Qt::CTRL | Qt::Key_C, cmd::EditCopy},         {Qt::CTRL | Qt::Key_Insert, cmd::EditCopy},
-      {Qt::CTRL | Qt::Key_V, cmd::EditPaste},        {Qt::SHIFT | Qt::Key_Insert, cmd::EditPaste},
-      {QKeyCombination(Qt::Key_F6), cmd::NextPane},  {Qt::SHIFT | Qt::Key_F6, cmd::PrevPane},
-  };
-  for (const Accelerator& accelerator : accelerators) {
-    auto* action = new QAction(this);
-    action->setShortcut(QKeySequence(accelerator.keys));
-    action->setShortcutContext(Qt::WindowShortcut);
-    action->setData(accelerator.id);
-    connect(action, &QAction::triggered, this, [this, id = accelerator.id] { onCommand(id); });
-    addAction(action);
-  }
-  // Alt+F4 closes the window as the platform's own key; a window manager usually takes it first.
-  auto* close = new QAction(this);
-  close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-  close->setShortcutContext(Qt::WindowShortcut);
-  connect(close, &QAction::triggered, this, [this] { onCommand(cmd::AppExit); });
-  addAction(close);
+  for (const Accelerator& accelerator : kAccelerators) addAccelerator(accelerator);
+  // The platform's own close key; a window manager usually takes it first.
+  addAccelerator(kCloseAccelerator);
 }
 
 void CGameFrame::updateEnabled(QMenu* menu) {
@@ -132,14 +104,9 @@ void CGameFrame::onCommand(int32_t id) {
       activateWindow();
       return;
     }
-    case cmd::DifficultyEasy:
-    case cmd::DifficultyMedium:
-    case cmd::DifficultyHard:
-    case cmd::DifficultyHardest:
-      // An item can only be chosen while enabled; asking again keeps a stale menu from changing a game.
-      if (view_->game().commandEnabled(id)) view_->game().command(id);
-      return;
     default:
+      // The game's own commands (the difficulties); it drops those not enabled and those it has no use for.
+      view_->game().command(id);
       return;
   }
 }

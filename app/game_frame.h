@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <cstdint>
 
+#include "game/tables.h"
 #include "sound/sound_player.h"
 
 class QMenu;
@@ -29,7 +30,9 @@ class CGameFrame : public QMainWindow {
 
  private:
   void createMenu();
+  // Every accelerator stays enabled so that it always consumes its keys (see kAccelerators).
   void createAccelerators();
+  void addAccelerator(const Accelerator& accelerator);
   // Asks the game which of the menu's items are enabled, as it is about to open.
   void updateEnabled(QMenu* menu);
 

@@ -53,6 +53,10 @@ class Backend {
   int32_t toDevice(int32_t logical) const;
   // The device pixels the half-open logical rectangle covers.
   Rect toDevice(const Rect& logical) const;
+  // The logical pixel whose device pixels hold this device pixel: toDevice(x) <= device < toDevice(x + 1).
+  // A click lands on the same logical pixel that a painter filled there. Device pixels farther than 1e8
+  // from the origin count as 1e8.
+  int32_t toLogical(int32_t device) const;
   // The logical pixels that hold some of the device area.
   Rect logicalBounds() const;
   Rect deviceBounds() const { return Rect{0, 0, deviceWidth(), deviceHeight()}; }

@@ -4,35 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
-#include <unordered_map>
-#include <vector>
 
+#include "draw/text_layout.h"
 #include "draw/utf.h"
 
 namespace retrax {
-
-// ---- Backend
-
-int32_t Backend::toDevice(int32_t logical) const {
-  const double s = scale();
-  if (s == 1.0) return logical;
-  // Wild coordinates stay wild without leaving int's range.
-  return static_cast<int32_t>(std::clamp(std::floor(logical * s + 0.5), -1e9, 1e9));
-}
-
-Rect Backend::toDevice(const Rect& logical) const {
-  return Rect{toDevice(logical.left), toDevice(logical.top), toDevice(logical.right), toDevice(logical.bottom)};
-}
-
-Rect Backend::logicalBounds() const {
-  const double s = scale();
-  if (s == 1.0) return deviceBounds();
-  return Rect{0, 0, static_cast<int32_t>(std::ceil(deviceWidth() / s)),
-              static_cast<int32_t>(std::ceil(deviceHeight() / s))};
-}
-
-// ---- Text layout
 
 namespace {
 
@@ -42,188 +18,6 @@ Rect intersected(const Rect& a, const Rect& b) {
 }
 
 bool isEmpty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-struct TextLayout {
-  std::vector<std::u16string> lines;
-  std::vector<int> widths;
-  int maxWidth = 0;
-};
-
-bool isBlank(char16_t c) { return c == u' '; }
-
-// A text cut into paragraphs and pieces (runs of blanks, words): the same at every font and width.
-// Kerning is off, so nothing is shaped across a blank and a line's advance is the sum of its pieces'
-// advances: each distinct piece is measured once per font, not once per line it might end. The sums
-// are exact (advances are in 64ths of a pixel) and are rounded as a whole line's advance is.
-struct TextPieces {
-  struct Piece {
-    size_t start, end;
-    int id;  // the same for equal pieces
-    bool blanks;
-  };
-  struct Paragraph {
-    std::u16string text;
-    std::vector<Piece> pieces;
-    // Tab stops depend on where the line starts, and a U+009C ends what is measured: such paragraphs
-    // are measured a whole line at a time.
-    bool additive;
-  };
-  std::vector<Paragraph> paragraphs;
-  std::vector<std::u16string> distinct;
-  // By measuring font, then piece id; negative until measured.
-  std::unordered_map<std::string, std::vector<double>> advances;
-};
-
-std::vector<std::u16string> split(std::u16string_view text, char16_t at) {
-  std::vector<std::u16string> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t end = text.find(at, start);
-    parts.emplace_back(text.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
-    if (end == std::u16string_view::npos) break;
-    start = end + 1;
-  }
-  return parts;
-}
-
-std::u16string without(std::u16string_view text, char16_t c) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char16_t x : text)
-    if (x != c) out.push_back(x);
-  return out;
-}
-
-TextPieces& piecesOf(std::u16string_view text) {
-  static std::unordered_map<std::u16string, TextPieces> cache;
-  if (auto it = cache.find(std::u16string(text)); it != cache.end()) return it->second;
-  if (cache.size() > 64) cache.clear();
-  TextPieces pieces;
-  std::unordered_map<std::u16string, int> ids;
-  for (std::u16string& para : split(without(text, u'\r'), u'\n')) {
-    TextPieces::Paragraph p{std::move(para), {}, true};
-    const std::u16string& t = p.text;
-    p.additive = t.find(u'\t') == std::u16string::npos && t.find(char16_t(0x9c)) == std::u16string::npos;
-    for (size_t i = 0, n = t.size(); i < n;) {
-      const bool blanks = isBlank(t[i]);
-      size_t j = i;
-      while (j < n && isBlank(t[j]) == blanks) ++j;
-      std::u16string piece = t.substr(i, j - i);
-      auto id = ids.find(piece);
-      if (id == ids.end()) {
-        id = ids.emplace(piece, static_cast<int>(pieces.distinct.size())).first;
-        pieces.distinct.push_back(std::move(piece));
-      }
-      p.pieces.push_back({i, j, id->second, blanks});
-      i = j;
-    }
-    pieces.paragraphs.push_back(std::move(p));
-  }
-  return cache.emplace(std::u16string(text), std::move(pieces)).first->second;
-}
-
-int rounded(double advance) { return static_cast<int>(std::floor(advance + 0.5)); }
-
-// Greedy wrapping at blanks. A paragraph's leading blanks stay; the blanks at a break are dropped; a word
-// wider than the width stands alone on its line.
-void wrapParagraph(const TextPieces::Paragraph& para, const std::vector<std::u16string>& distinct,
-                   std::vector<double>& advances, Backend& backend, const Font& font, int width,
-                   TextLayout& out) {
-  const std::vector<TextPieces::Piece>& ps = para.pieces;
-  const size_t n = ps.size();
-  size_t i = 0;
-  size_t first = 0;  // the line's first piece
-  const std::u16string_view text = para.text;
-  // The advance of pieces [first, to), given that of [first, from).
-  auto extend = [&](double advance, size_t from, size_t to) {
-    if (!para.additive) {
-      return backend.measureText(font, text.substr(ps[first].start, ps[to - 1].end - ps[first].start));
-    }
-    for (size_t k = from; k < to; ++k) {
-      double& a = advances[static_cast<size_t>(ps[k].id)];
-      if (a < 0) a = backend.measureText(font, distinct[static_cast<size_t>(ps[k].id)]);
-      advance += a;
-    }
-    return advance;
-  };
-  while (true) {
-    if (i > 0) {
-      while (i < n && ps[i].blanks) ++i;
-      if (i >= n) break;
-    }
-    first = i;
-    if (i < n && ps[i].blanks) ++i;
-    if (i < n && !ps[i].blanks) ++i;
-    double advance = i > first ? extend(0, first, i) : 0;
-    while (i < n) {
-      size_t j = i + 1;  // a run of blanks, as a word ends here
-      if (j < n) ++j;    // and the word after it
-      const double longer = extend(advance, i, j);
-      if (rounded(longer) > width) break;
-      advance = longer;
-      i = j;
-    }
-    const size_t start = first < n ? ps[first].start : 0;
-    const size_t end = i > first ? ps[i - 1].end : start;
-    out.lines.emplace_back(text.substr(start, end - start));
-    out.widths.push_back(rounded(advance));
-    if (i >= n) break;
-  }
-}
-
-std::string fontKey(const Backend& backend, const Font& font) {
-  std::string key = std::to_string(backend.measureDomain());
-  key += '\x1f';
-  key += std::to_string(font.height());
-  key += '\x1f';
-  key += font.face();
-  return key;
-}
-
-// Measuring and drawing share this, so CALCRECT always agrees with what is drawn. Layouts are kept
-// because the instruction texts are laid out again at every move.
-const TextLayout& layoutText(std::u16string_view text, Backend& backend, const Font& font, int width,
-                             unsigned format) {
-  static std::unordered_map<std::u16string, TextLayout> cache;
-  const bool single = format & DT_SINGLELINE;
-  const bool wrap = !single && (format & DT_WORDBREAK);
-  const std::string fk = fontKey(backend, font);
-  std::u16string key(fk.begin(), fk.end());
-  key += u'\x1f';
-  for (char c : std::to_string(wrap ? width : -1)) key += static_cast<char16_t>(c);
-  key += single ? u's' : u'm';
-  key += u'\x1f';
-  key += text;
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  if (cache.size() > 512) cache.clear();
-
-  TextLayout layout;
-  auto addLine = [&](std::u16string line) {
-    layout.widths.push_back(rounded(backend.measureText(font, line)));
-    layout.lines.push_back(std::move(line));
-  };
-  if (wrap) {
-    if (!text.empty()) {
-      TextPieces& pieces = piecesOf(text);
-      // Every Home page height is a font of its own.
-      if (pieces.advances.size() > 64 && !pieces.advances.contains(fk)) pieces.advances.clear();
-      std::vector<double>& advances = pieces.advances[fk];
-      if (advances.empty()) advances.assign(pieces.distinct.size(), -1);
-      for (const TextPieces::Paragraph& para : pieces.paragraphs) {
-        wrapParagraph(para, pieces.distinct, advances, backend, font, width, layout);
-      }
-    }
-  } else {
-    std::u16string cleaned = without(text, u'\r');
-    if (single) {
-      addLine(without(cleaned, u'\n'));
-    } else if (!cleaned.empty()) {
-      for (std::u16string& para : split(cleaned, u'\n')) addLine(std::move(para));
-    }
-  }
-  for (int w : layout.widths) layout.maxWidth = std::max(layout.maxWidth, w);
-  return cache.emplace(std::move(key), std::move(layout)).first->second;
-}
 
 }  // namespace
 
@@ -392,7 +186,10 @@ void Canvas::rectangle(const Rect& rect) {
 
 int32_t Canvas::drawText(std::u16string_view text, Rect& rect, unsigned format) {
   const Font& f = font();
-  const TextLayout& layout = layoutText(text, backend_, f, rect.width(), format);
+  const LineBreaks breaks = (format & DT_SINGLELINE)  ? LineBreaks::SingleLine
+                            : (format & DT_WORDBREAK) ? LineBreaks::Wrapped
+                                                      : LineBreaks::AtNewlines;
+  const TextLayout& layout = layoutText(text, backend_, f, rect.width(), breaks);
   const int lineHeight = backend_.fontMetrics(f).height;
   const int count = static_cast<int>(layout.lines.size());
   const bool single = format & DT_SINGLELINE;
@@ -448,7 +245,7 @@ int32_t Canvas::drawText(std::string_view utf8, const Rect& rect, unsigned forma
 }
 
 Extent Canvas::textExtent(std::u16string_view text) {
-  return Extent{rounded(backend_.measureText(font(), text)), backend_.fontMetrics(font()).height};
+  return Extent{roundedAdvance(backend_.measureText(font(), text)), backend_.fontMetrics(font()).height};
 }
 
 Extent Canvas::textExtent(std::string_view utf8) { return textExtent(std::u16string_view(utf8ToUtf16(utf8))); }

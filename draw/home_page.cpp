@@ -66,7 +66,7 @@ HomePageResult paintHomePage(PaintContext& ctx) {
   frame = {w / 24, h0 / 18, w - w / 24, h0 - h0 / 18};
   text = {w / 24 + 4, h0 / 18 + 4, w - w / 24 - 4, h0 - h0 / 18 - 4};
 
-  Canvas canvas(ctx.surface);
+  Canvas canvas(ctx.backend);
 
   // The top margin follows the width; the bottom limit stays where the margins put it.
   const int32_t t = ((frame.right - frame.left) / 33 * 3) / 2;

@@ -10,7 +10,7 @@
 namespace retrax {
 
 struct PaintContext {
-  Backend& surface;
+  Backend& backend;
   const GameState& state;
   const ScreenLayout& layout;
   GdiResources& res;

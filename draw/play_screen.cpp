@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+
+#include "game/tables.h"
 
 namespace retrax {
 
@@ -53,16 +56,24 @@ void drawInstructionTexts(PaintContext& ctx, Canvas& canvas) {
   canvas.drawText(instructionsRightText, ctx.layout.instructionRightRect, DT_WORDBREAK);
 }
 
+// Both instruction columns white again, before the keypad between them is painted; the texts come back
+// only where the caller draws them.
+void clearInstructionColumns(PaintContext& ctx, Canvas& canvas) {
+  canvas.fillRect(ctx.layout.instructionLeftRect, ctx.res.whiteBrush);
+  canvas.fillRect(ctx.layout.instructionRightRect, ctx.res.whiteBrush);
+}
+
 // The strokes the arrays can hold for a figure; the attempted move's slot is never a stroke.
 int32_t strokeCount(const GameState& s) { return std::clamp(s.segmentCount, 0, MOVE_SLOT); }
 
 }  // namespace
 
 void paintPlayScreen(PaintContext& ctx, bool partial, bool strokeSounds) {
-  Canvas canvas(ctx.surface);
+  Canvas canvas(ctx.backend);
   const GameState& s = ctx.state;
   canvas.fillRect(partial ? ctx.layout.figureRect : ctx.layout.clientRect, ctx.res.whiteBrush);
   paintCountBox(ctx);
+  clearInstructionColumns(ctx, canvas);
   paintKeypad(ctx);
   if (s.instructionsShown == 1) drawInstructionTexts(ctx, canvas);
 
@@ -85,7 +96,7 @@ void paintPlayScreen(PaintContext& ctx, bool partial, bool strokeSounds) {
 }
 
 void paintCountBox(PaintContext& ctx) {
-  Canvas canvas(ctx.surface);
+  Canvas canvas(ctx.backend);
   const GameState& s = ctx.state;
   const ScreenLayout& l = ctx.layout;
   canvas.fillRect(l.countValueRect, ctx.res.beigeBrush);
@@ -105,17 +116,15 @@ void paintCountBox(PaintContext& ctx) {
   canvas.drawText(std::to_string(s.traceCount), l.countValueRect, DT_SINGLELINE | DT_CENTER);
   canvas.drawText("Round: " + std::to_string(s.roundNumber), l.roundRect,
                   DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-  const auto& name = kDifficultyNames[static_cast<size_t>(std::clamp(s.difficulty, 0, 3))];
+  const std::string_view name = difficultyInfo(s.difficulty).name;
   canvas.drawText("Points: " + std::to_string(s.gamePoints) + "  (" + std::string(name) + ")",
                   l.pointsRect, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
   canvas.selectPen(ctx.res.blackPen);
 }
 
 void paintKeypad(PaintContext& ctx) {
-  Canvas canvas(ctx.surface);
+  Canvas canvas(ctx.backend);
   const ScreenLayout& l = ctx.layout;
-  canvas.fillRect(l.instructionLeftRect, ctx.res.whiteBrush);
-  canvas.fillRect(l.instructionRightRect, ctx.res.whiteBrush);
   for (int key : {8, 2, 6, 4, 9, 7, 3, 1}) canvas.fillRect(l.keypadRect[key], ctx.res.keypadBrush);
   selectIfMade(canvas, ctx.res.instructionFont);
   for (int key : {8, 2, 6, 4, 9, 3, 7, 1}) {
@@ -125,7 +134,7 @@ void paintKeypad(PaintContext& ctx) {
 
 void paintDot(PaintContext& ctx, int32_t vertex) {
   if (vertex < 0 || vertex >= kStrokeSlots) return;
-  Canvas canvas(ctx.surface);
+  Canvas canvas(ctx.backend);
   const int32_t x = ctx.state.startX[vertex];
   const int32_t y = ctx.state.startY[vertex];
   const Colour red = Colour::fromRgb(static_cast<uint32_t>(kDifficultyTable[kDotColourEntry]));
@@ -135,11 +144,16 @@ void paintDot(PaintContext& ctx, int32_t vertex) {
 }
 
 void showInstructions(PaintContext& ctx) {
-  Canvas canvas(ctx.surface);
+  Canvas canvas(ctx.backend);
+  clearInstructionColumns(ctx, canvas);
   paintKeypad(ctx);
   drawInstructionTexts(ctx, canvas);
 }
 
-void hideInstructions(PaintContext& ctx) { paintKeypad(ctx); }
+void hideInstructions(PaintContext& ctx) {
+  Canvas canvas(ctx.backend);
+  clearInstructionColumns(ctx, canvas);
+  paintKeypad(ctx);
+}
 
 }  // namespace retrax

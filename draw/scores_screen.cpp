@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "draw/title.h"
+#include "game/tables.h"
 
 namespace retrax {
 
@@ -88,12 +89,11 @@ void drawBlock(Canvas& canvas, const PaintContext& ctx, int32_t player, int32_t 
 std::vector<std::array<std::string, 8>> scoreRows(const ScoreHistory& history) {
   std::vector<std::array<std::string, 8>> rows;
   // A slot outside the difficulty table cannot be a recorded game; it ends the list like an empty one.
-  for (int32_t i = 0; i < kShownEntries && history.difficulty[i] >= 0 && history.difficulty[i] <= Hardest;
-       ++i) {
+  for (int32_t i = 0; i < kShownEntries && isDifficulty(history.difficulty[i]); ++i) {
     const ScoreEntry e = history.entry(i);
     const int32_t maximum = maxPoints(e);
     const CumulativeScore cum = cumulativeFrom(history, i);
-    const std::string_view difficultyName = kDifficultyNames[static_cast<size_t>(e.difficulty)];
+    const std::string_view difficultyName = difficultyInfo(e.difficulty).name;
     rows.push_back({clockTime(e.recordedAt),
                     std::string(difficultyName),
                     fraction(e.points), std::to_string(maximum), fraction(cum.actual),
@@ -106,7 +106,7 @@ std::vector<std::array<std::string, 8>> scoreRows(const ScoreHistory& history) {
 void paintScoresScreen(PaintContext& ctx) {
   const Rect& client = ctx.layout.clientRect;
   const Rect& inner = ctx.layout.innerRect;
-  Canvas canvas(ctx.surface);
+  Canvas canvas(ctx.backend);
   canvas.fillRect(client, ctx.res.palePinkBrush);
   if (ctx.res.scoresFont) canvas.selectFont(*ctx.res.scoresFont);
   canvas.setTextColor(kBlack);

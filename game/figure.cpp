@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "game.h"
+#include "tables.h"
 
 namespace retrax {
 
@@ -100,7 +101,7 @@ void placeWalk(GameState& s, ScreenLayout& l, const Box& b, int32_t n) {
 void Game::placeFigure(PlaceMode mode) {
   GameState& s = state_;
   if (mode == PlaceMode::NewFigure) {
-    const int32_t n = kDifficultyTable[static_cast<size_t>(std::clamp(s.difficulty, 0, 3))];
+    const int32_t n = difficultyInfo(s.difficulty).strokes;
     // Stroke 0 alone spans one unit across: below that width no walk can ever fit.
     const bool canFit = (2 * innerWidth(layout_)) / 5 >= layout_.unit;
     walkAttempts_ = 0;

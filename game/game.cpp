@@ -2,18 +2,16 @@
 #include "game.h"
 
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include "layout.h"
 #include "score_history.h"
+#include "tables.h"
 
 namespace retrax {
 
 namespace {
-
-constexpr bool isDifficultyCommand(int32_t id) {
-  return id >= cmd::DifficultyEasy && id <= cmd::DifficultyHardest;
-}
 
 // Keypad digit key code -> Direction, or -1 for keypad 5 and every other key.
 int32_t directionOfKey(int32_t vk) {
@@ -182,15 +180,22 @@ void Game::paintCurrentScreen() {
 
 void Game::command(int32_t id) {
   // A disabled item does nothing, also when its shortcut reaches us: the difficulty is fixed during a game.
-  if (!isDifficultyCommand(id) || !commandEnabled(id)) return;
-  state_.difficulty = id - cmd::DifficultyEasy;
+  const std::optional<Difficulty> difficulty = difficultyOfCommand(id);
+  if (!difficulty || !commandEnabled(id)) return;
+  state_.difficulty = *difficulty;
 }
 
 bool Game::commandEnabled(int32_t id) const {
-  if (isDifficultyCommand(id)) {
-    return state_.screen == Screen::Home && state_.difficulty != id - cmd::DifficultyEasy;
+  const MenuItem* item = menuItem(id);
+  if (!item) return true;
+  switch (item->rule) {
+    case EnableRule::Always: return true;
+    case EnableRule::Never: return false;
+    case EnableRule::OtherDifficulty: {
+      const std::optional<Difficulty> difficulty = difficultyOfCommand(id);
+      return state_.screen == Screen::Home && difficulty && state_.difficulty != *difficulty;
+    }
   }
-  if (id == cmd::FilePrint || id == cmd::FilePrintPreview || id == cmd::FilePrintSetup) return false;
   return true;
 }
 

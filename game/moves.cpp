@@ -1,5 +1,6 @@
 // Matching a move against the figure's strokes, and deciding whether the round is won or lost.
 #include "game.h"
+#include "tables.h"
 
 namespace retrax {
 
@@ -57,7 +58,7 @@ void Game::checkRoundEnd() {
 
   int32_t outcome = NoOutcome;
   if (!strokesLeft && s.traceCount >= 0) {
-    s.gamePoints += kDifficultyTable[static_cast<size_t>(kPointsEntry + s.difficulty)];
+    s.gamePoints += difficultyInfo(s.difficulty).points;
     presenter_.paintCountBox();
     presenter_.playSoundSync(SoundId::Win);
     outcome = Won;

@@ -28,7 +28,7 @@ class Presenter {
   // Returns when the sound has ended, or at once when it cannot play.
   virtual void playSoundSync(SoundId id) = 0;
 
-  // Timer 1, 2000 ms; false when no timer could be created.
+  // Timer 1, kRoundPauseMs (game/tables.h); false when no timer could be created.
   virtual bool startRoundTimer() = 0;
   virtual void stopRoundTimer() = 0;
 

@@ -1,6 +1,7 @@
 // Each player's recorded games, newest first, and the figures the Scores screen derives from them.
 #include "score_history.h"
 
+#include "tables.h"
 #include "types.h"
 
 namespace retrax {
@@ -27,8 +28,8 @@ int32_t shownCount(const ScoreHistory& history) {
 }
 
 int32_t maxPoints(const ScoreEntry& entry) {
-  if (entry.difficulty < Easy || entry.difficulty > Hardest) return 0;
-  return kDifficultyTable[static_cast<size_t>(kPointsEntry + entry.difficulty)] * kRoundsPerGame;
+  if (!isDifficulty(entry.difficulty)) return 0;
+  return difficultyInfo(entry.difficulty).points * kRoundsPerGame;
 }
 
 CumulativeScore cumulativeFrom(const ScoreHistory& history, int32_t slot) {

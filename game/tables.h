@@ -25,12 +25,12 @@ struct DifficultyInfo {
   int32_t command;        // its Game Difficulty menu command
 };
 
-inline constexpr std::array<DifficultyInfo, 4> kDifficulties{{
+inline constexpr auto kDifficulties = std::to_array<DifficultyInfo>({
     {Easy, "Easy", 16, 10, cmd::DifficultyEasy},
     {Medium, "Medium", 24, 20, cmd::DifficultyMedium},
     {Hard, "Hard", 40, 40, cmd::DifficultyHard},
     {Hardest, "Hardest", 64, 100, cmd::DifficultyHardest},
-}};
+});
 
 constexpr bool isDifficulty(int32_t d) { return d >= 0 && d < static_cast<int32_t>(kDifficulties.size()); }
 
@@ -70,12 +70,12 @@ struct SoundInfo {
   bool blocks;            // the game waits for it to end before it goes on
 };
 
-inline constexpr std::array<SoundInfo, 4> kSounds{{
+inline constexpr auto kSounds = std::to_array<SoundInfo>({
     {SoundId::Stroke, "stroke.wav", true},
     {SoundId::Miss, "miss.wav", false},
     {SoundId::Win, "win.wav", true},
     {SoundId::Loss, "loss.wav", true},
-}};
+});
 
 constexpr const SoundInfo* soundInfo(SoundId id) {
   for (const SoundInfo& s : kSounds) {
@@ -99,7 +99,7 @@ struct KeyInfo {
   std::string_view label;  // as the README and the menus would write it
 };
 
-inline constexpr std::array<KeyInfo, 15> kKeys{{
+inline constexpr auto kKeys = std::to_array<KeyInfo>({
     {vk::Tab, "Tab", "Tab"},
     {vk::F1, "F1", "F1"},
     {vk::End, "End", "End"},
@@ -115,7 +115,7 @@ inline constexpr std::array<KeyInfo, 15> kKeys{{
     {vk::Numpad1 + 6, "Numpad7", "Keypad 7"},
     {vk::Numpad1 + 7, "Numpad8", "Keypad 8"},
     {vk::Numpad9, "Numpad9", "Keypad 9"},
-}};
+});
 
 // Virtual-key codes of keys that only appear in accelerators.
 namespace vk {
@@ -160,30 +160,24 @@ inline constexpr MenuItem kFileMenuItems[] = {
     {0, "", "", EnableRule::Always},
     {cmd::AppExit, "E&xit", "", EnableRule::Always},
 };
-inline constexpr MenuItem kDifficultyMenuItems[] = {
-    {cmd::DifficultyEasy, kDifficulties[0].name, "", EnableRule::OtherDifficulty},
-    {cmd::DifficultyMedium, kDifficulties[1].name, "", EnableRule::OtherDifficulty},
-    {cmd::DifficultyHard, kDifficulties[2].name, "", EnableRule::OtherDifficulty},
-    {cmd::DifficultyHardest, kDifficulties[3].name, "", EnableRule::OtherDifficulty},
-};
+// One item per difficulty, in the table's order, named as the table names it.
+inline constexpr auto kDifficultyMenuItems = [] {
+  std::array<MenuItem, kDifficulties.size()> items{};
+  for (size_t i = 0; i < kDifficulties.size(); ++i) {
+    items[i] = MenuItem{kDifficulties[i].command, kDifficulties[i].name, "", EnableRule::OtherDifficulty};
+  }
+  return items;
+}();
 inline constexpr MenuItem kHelpMenuItems[] = {
     {cmd::AppAbout, "&About RETRAX...", "", EnableRule::Always},
 };
 
 // Menu 128.
-inline constexpr std::array<Menu, 3> kMenus{{
+inline constexpr auto kMenus = std::to_array<Menu>({
     {"&File", kFileMenuItems},
     {"Game Difficulty", kDifficultyMenuItems},
     {"&Help", kHelpMenuItems},
-}};
-
-constexpr bool difficultyMenuFollowsTable() {
-  for (size_t i = 0; i < kDifficulties.size(); ++i) {
-    if (kDifficultyMenuItems[i].command != kDifficulties[i].command) return false;
-  }
-  return std::size(kDifficultyMenuItems) == kDifficulties.size();
-}
-static_assert(difficultyMenuFollowsTable());
+});
 
 // The menu item with this command, or nullptr.
 constexpr const MenuItem* menuItem(int32_t command) {
@@ -209,7 +203,7 @@ struct Accelerator {
 
 // Accelerator table 128. Every entry stays enabled so that it always consumes its keys: Shift+Insert and
 // Shift+Delete must never reach the game as Insert and Delete. Commands with no handler do nothing.
-inline constexpr std::array<Accelerator, 14> kAccelerators{{
+inline constexpr auto kAccelerators = std::to_array<Accelerator>({
     {mod::Ctrl, vk::N, cmd::FileNew},
     {mod::Ctrl, vk::O, cmd::FileOpen},
     {mod::Ctrl, vk::S, cmd::FileSave},
@@ -224,7 +218,7 @@ inline constexpr std::array<Accelerator, 14> kAccelerators{{
     {mod::Shift, vk::Insert, cmd::EditPaste},
     {0, vk::F6, cmd::NextPane},
     {mod::Shift, vk::F6, cmd::PrevPane},
-}};
+});
 
 // The platform's own close key, which the window takes where no window manager does.
 inline constexpr Accelerator kCloseAccelerator{mod::Alt, vk::F4, cmd::AppExit};

@@ -4,6 +4,8 @@
 #include <QResource>
 #include <QString>
 
+#include "game/tables.h"
+
 // The resources live in a static library: registering them by hand makes sure the linker keeps them.
 static void registerSoundResources() {
   static const bool registered = [] {
@@ -16,8 +18,12 @@ static void registerSoundResources() {
 namespace retrax {
 
 std::span<const uint8_t> findSoundResource(int32_t id) {
+  const SoundInfo* sound = soundInfo(static_cast<SoundId>(id));
+  if (!sound) return {};
   registerSoundResources();
-  const QResource resource(QStringLiteral(":/sound/%1").arg(id));
+  // Embedded under its file name, as kSounds gives it.
+  const QResource resource(QStringLiteral(":/sound/") +
+                           QString::fromLatin1(sound->file.data(), static_cast<qsizetype>(sound->file.size())));
   // Compressed entries would need a copy; the build stores them plain.
   if (!resource.isValid() || resource.data() == nullptr ||
       resource.compressionAlgorithm() != QResource::NoCompression) {

@@ -6,8 +6,8 @@
 
 namespace retrax {
 
-// The image stored under the type name "sound" with this id, mapped for the life of the program; empty
-// when there is none.
+// The image of the sound with this id (a SoundId), stored under the type name "sound" by its file name in
+// kSounds, mapped for the life of the program; empty when there is none.
 std::span<const uint8_t> findSoundResource(int32_t id);
 
 }  // namespace retrax

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "game/tables.h"
 #include "key_translation.h"
 #include "names_dialog.h"
 #include "window_title.h"
@@ -19,7 +20,7 @@ namespace retrax {
 
 namespace {
 
-constexpr int kRoundTimerMs = 2000;
+constexpr int kRoundTimerMs = kRoundPauseMs;
 // How long a blocking sound waits for the compositor to show the frame before it: several frames of a busy
 // compositor, yet short enough that a window the compositor does not draw only delays the first sound.
 constexpr int kFrameShownTimeoutMs = 200;
@@ -59,10 +60,6 @@ QSize CRETRAXView::deviceSize() const {
 
 // The game lays out in logical pixels; the surface renders them at the screen's device resolution.
 Rect CRETRAXView::clientRect() const { return Rect{0, 0, width(), height()}; }
-
-PaintContext CRETRAXView::paintContext() {
-  return PaintContext{surface_, game_.state(), game_.layout(), res_, [this](SoundId id) { playSoundSync(id); }};
-}
 
 // ---- showing the framebuffer
 
@@ -195,10 +192,7 @@ void CRETRAXView::mousePressEvent(QMouseEvent* e) {
   const qreal dpr = devicePixelRatioF();
   auto logical = [&](qreal position) {
     const double device = std::clamp(std::floor(position * dpr + 1e-3), -1e8, 1e8);
-    auto x = static_cast<int32_t>(std::floor(device / dpr));
-    while (surface_.toDevice(x + 1) <= device) ++x;
-    while (surface_.toDevice(x) > device) --x;
-    return x;
+    return surface_.toLogical(static_cast<int32_t>(device));
   };
   game_.leftButtonDown(logical(exact.x()), logical(exact.y()));
   e->accept();
@@ -215,10 +209,8 @@ void CRETRAXView::timerEvent(QTimerEvent* e) {
 // ---- Presenter
 
 void CRETRAXView::refreshTitle() {
-  window()->setWindowTitle(windowTitleText(buildTitle(game_.state(), std::time(nullptr))));
+  window()->setWindowTitle(qtWindowTitleText(qtTitleText(game_.state(), std::time(nullptr))));
 }
-
-void CRETRAXView::recreateLayoutFonts() { res_.recreateLayoutFonts(game_.layout().clientRect.bottom); }
 
 void CRETRAXView::playSoundAsync(SoundId id) { sounds_.playAsync(id); }
 

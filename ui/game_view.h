@@ -11,7 +11,6 @@
 #include "game/game.h"
 #include "game/random.h"
 #include "draw/painting_presenter.h"
-#include "draw/resources.h"
 #include "sound/sound_player.h"
 #include "wayland_presentation.h"
 
@@ -26,12 +25,11 @@ class CRETRAXView : public QWidget, public PaintingPresenter {
   ~CRETRAXView() override;
 
   Game& game() { return game_; }
-  const Game& game() const { return game_; }
+  const Game& game() const override { return game_; }
   const Surface& surface() const { return surface_; }
 
   // Presenter
   void refreshTitle() override;
-  void recreateLayoutFonts() override;
   void playSoundAsync(SoundId id) override;
   void playSoundSync(SoundId id) override;
   bool startRoundTimer() override;
@@ -46,7 +44,7 @@ class CRETRAXView : public QWidget, public PaintingPresenter {
   void keyPressEvent(QKeyEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
-  PaintContext paintContext() override;
+  Backend& backend() override { return surface_; }
 
  private:
   Rect clientRect() const;
@@ -58,7 +56,6 @@ class CRETRAXView : public QWidget, public PaintingPresenter {
   SoundPlayer& sounds_;
   PcgRandom random_;
   Surface surface_;
-  GdiResources res_;
   Game game_;
   QBasicTimer roundTimer_;
   // Null off Wayland.

@@ -1,7 +1,7 @@
 // Qt key events to the virtual-key codes the game acts on.
 #include "key_translation.h"
 
-#include "game/types.h"
+#include "game/tables.h"
 
 namespace retrax {
 
@@ -35,6 +35,34 @@ int32_t translateKey(int key, Qt::KeyboardModifiers modifiers, uint32_t nativeKe
     case Qt::Key_Delete: return vk::Delete;
     default: return vk::None;
   }
+}
+
+std::optional<QKeyCombination> keyCombination(int32_t modifiers, int32_t vk) {
+  Qt::KeyboardModifiers qtModifiers;
+  if (modifiers & mod::Shift) qtModifiers |= Qt::ShiftModifier;
+  if (modifiers & mod::Ctrl) qtModifiers |= Qt::ControlModifier;
+  if (modifiers & mod::Alt) qtModifiers |= Qt::AltModifier;
+  int key = 0;
+  // Letters and digits share their codes with Qt's keys; function keys run in order in both.
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+    key = vk;
+  } else if (vk >= vk::F1 && vk < vk::F1 + 24) {
+    key = Qt::Key_F1 + (vk - vk::F1);
+  } else if (vk >= vk::Numpad1 && vk <= vk::Numpad9) {
+    key = Qt::Key_1 + (vk - vk::Numpad1);
+    qtModifiers |= Qt::KeypadModifier;
+  } else {
+    switch (vk) {
+      case vk::Backspace: key = Qt::Key_Backspace; break;
+      case vk::Tab: key = Qt::Key_Tab; break;
+      case vk::End: key = Qt::Key_End; break;
+      case vk::Home: key = Qt::Key_Home; break;
+      case vk::Insert: key = Qt::Key_Insert; break;
+      case vk::Delete: key = Qt::Key_Delete; break;
+      default: return std::nullopt;
+    }
+  }
+  return QKeyCombination(qtModifiers, static_cast<Qt::Key>(key));
 }
 
 }  // namespace retrax

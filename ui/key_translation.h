@@ -1,8 +1,9 @@
-// Qt key events to the virtual-key codes the game acts on.
+// Qt key events to the virtual-key codes the game acts on, and the accelerator table's keys to Qt's.
 #pragma once
 
 #include <Qt>
 #include <cstdint>
+#include <optional>
 
 namespace retrax {
 
@@ -22,5 +23,9 @@ inline constexpr uint32_t KP_9 = 0xffb9;
 // keys. A key pressed with Alt held is the system's (menus, Alt+F4), never the game's. Everything else
 // gives vk::None.
 int32_t translateKey(int key, Qt::KeyboardModifiers modifiers, uint32_t nativeKeysym = 0);
+
+// The Qt key combination of a virtual-key code with mod:: flags, as the accelerator tables give them: letters,
+// digits, F1 to F24, the keypad digits and the keys of vk::. Nothing for a key Qt has no name for here.
+std::optional<QKeyCombination> keyCombination(int32_t modifiers, int32_t vk);
 
 }  // namespace retrax

@@ -1,7 +1,7 @@
 // The Qt backend: the view's persistent framebuffer, in device pixels, that canvases draw into.
 //
 // What it adds to the backend's rules: a flush hands the region drawn since the last one to the flush
-// callback; text is rendered with the font table's Qt fonts, one line image per text and colour, kept.
+// callback; text lines come from the RenderedLineCache, rendered with the font table's Qt fonts.
 #pragma once
 
 #include <QImage>

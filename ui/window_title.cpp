@@ -7,13 +7,13 @@
 
 namespace retrax {
 
-QString displayName(const std::string& name) { return QString::fromStdU16String(shownName(name)); }
+QString qtShownName(const std::string& name) { return QString::fromStdU16String(shownName(name)); }
 
-QString buildTitle(const GameState& state, std::time_t now) {
+QString qtTitleText(const GameState& state, std::time_t now) {
   return QString::fromStdU16String(titleText(state, now));
 }
 
-QString windowTitleText(const QString& title) {
+QString qtWindowTitleText(const QString& title) {
   // Qt removes or replaces a lone "[*]" and turns "[*][*]" into one literal "[*]": doubling every
   // occurrence makes each run even, so nothing is removed and each pair comes back as typed.
   QString escaped = title;

@@ -1,4 +1,5 @@
-// The main window's title as Qt takes it, and the shown player names as QStrings.
+// The main window's title as Qt takes it, and the shown player names as QStrings: the Qt forms of the
+// texts of draw/title.h, named as they are with a "qt" prefix.
 #pragma once
 
 #include <QString>
@@ -10,10 +11,10 @@
 namespace retrax {
 
 // titleText, as a QString.
-QString buildTitle(const GameState& state, std::time_t now);
-// The same text prepared for QWidget::setWindowTitle, which would otherwise treat "[*]" specially.
-QString windowTitleText(const QString& title);
+QString qtTitleText(const GameState& state, std::time_t now);
+// A title text prepared for QWidget::setWindowTitle, which would otherwise treat "[*]" specially.
+QString qtWindowTitleText(const QString& title);
 // shownName, as a QString.
-QString displayName(const std::string& name);
+QString qtShownName(const std::string& name);
 
 }  // namespace retrax

@@ -19,7 +19,6 @@
 
 #include "draw/backend.h"
 #include "draw/painting_presenter.h"
-#include "draw/resources.h"
 #include "draw/title.h"
 #include "game/game.h"
 #include "game/random.h"
@@ -154,13 +153,13 @@ class WebView : public PaintingPresenter {
       : random_(seed), game_(*this, random_, [] { return static_cast<int64_t>(std::time(nullptr)); }) {}
 
   Game& game() { return game_; }
-  CanvasBackend& backend() { return backend_; }
+  const Game& game() const override { return game_; }
+  CanvasBackend& backend() override { return backend_; }
 
   void refreshTitle() override {
     const std::u16string title = titleText(game_.state(), std::time(nullptr));
     jsSetTitle(title.data(), static_cast<int32_t>(title.size()));
   }
-  void recreateLayoutFonts() override { res_.recreateLayoutFonts(game_.layout().clientRect.bottom); }
   void playSoundAsync(SoundId id) override { jsPlayAsync(static_cast<int32_t>(id)); }
   void playSoundSync(SoundId id) override { jsPlaySync(static_cast<int32_t>(id)); }
   bool startRoundTimer() override { return jsStartTimer() != 0; }
@@ -175,24 +174,9 @@ class WebView : public PaintingPresenter {
     return true;
   }
 
-  // The logical pixel whose device pixels hold a device pixel, as the backend maps them.
-  int32_t logicalOf(int32_t device) const {
-    const double scale = backend_.scale();
-    auto x = static_cast<int32_t>(std::floor(device / scale));
-    while (backend_.toDevice(x + 1) <= device) ++x;
-    while (backend_.toDevice(x) > device) --x;
-    return x;
-  }
-
- protected:
-  PaintContext paintContext() override {
-    return PaintContext{backend_, game_.state(), game_.layout(), res_, [this](SoundId id) { playSoundSync(id); }};
-  }
-
  private:
   PcgRandom random_;
   CanvasBackend backend_;
-  GdiResources res_;
   Game game_;
 };
 
@@ -236,7 +220,7 @@ EMSCRIPTEN_KEEPALIVE void retraxKey(int32_t vk) {
 
 // A left click at a device pixel of the canvas.
 EMSCRIPTEN_KEEPALIVE void retraxClick(int32_t deviceX, int32_t deviceY) {
-  if (view) view->game().leftButtonDown(view->logicalOf(deviceX), view->logicalOf(deviceY));
+  if (view) view->game().leftButtonDown(view->backend().toLogical(deviceX), view->backend().toLogical(deviceY));
 }
 
 EMSCRIPTEN_KEEPALIVE void retraxTimer() {
@@ -244,8 +228,8 @@ EMSCRIPTEN_KEEPALIVE void retraxTimer() {
 }
 
 EMSCRIPTEN_KEEPALIVE void retraxCommand(int32_t id) {
-  // An item can only be chosen while enabled; asking again keeps a stale menu from changing a game.
-  if (view && view->game().commandEnabled(id)) view->game().command(id);
+  // The game drops a command that is not enabled, so a stale menu cannot change a game.
+  if (view) view->game().command(id);
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t retraxCommandEnabled(int32_t id) {

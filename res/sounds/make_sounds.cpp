@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/tables.h"
+
 namespace {
 
 constexpr int kRate = 22050;
@@ -161,13 +163,18 @@ std::string paddedText(std::string_view text, size_t size) {
 }
 
 struct SoundFile {
-  const char* fileName;
+  retrax::SoundId id;  // its file name is the one kSounds gives it
   const char* title;
   int bits;
   size_t totalBytes;  // the whole image, trailing metadata included
   bool trailer;       // LIST and DISP after the data
   std::vector<double> wave;
 };
+
+std::string fileName(const SoundFile& sound) {
+  const retrax::SoundInfo* info = retrax::soundInfo(sound.id);
+  return info ? std::string(info->file) : std::to_string(static_cast<int>(sound.id)) + ".wav";
+}
 
 std::string wavImage(const SoundFile& sound) {
   std::string samples;
@@ -207,7 +214,7 @@ std::string wavImage(const SoundFile& sound) {
     // RIFF header, body so far, LIST header and INFO, ICMT header, DISP header and text.
     const size_t used = 8 + body.size() + 8 + info.size() + 8 + 8 + disp.size();
     if (used + 2 > sound.totalBytes) {
-      std::fprintf(stderr, "%s: no room for its metadata\n", sound.fileName);
+      std::fprintf(stderr, "%s: no room for its metadata\n", fileName(sound).c_str());
       std::exit(1);
     }
     const size_t comment = sound.totalBytes - used;
@@ -219,7 +226,7 @@ std::string wavImage(const SoundFile& sound) {
   put32(image, static_cast<uint32_t>(body.size()));
   image += body;
   if (image.size() != sound.totalBytes) {
-    std::fprintf(stderr, "%s: %zu bytes instead of %zu\n", sound.fileName, image.size(), sound.totalBytes);
+    std::fprintf(stderr, "%s: %zu bytes instead of %zu\n", fileName(sound).c_str(), image.size(), sound.totalBytes);
     std::exit(1);
   }
   return image;
@@ -233,13 +240,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<SoundFile> sounds{
-      {"stroke.wav", "Stroke", 8, 920, false, strokeWave()},
-      {"miss.wav", "Miss", 16, 13126, true, missWave()},
-      {"win.wav", "Win", 8, 23060, true, winWave()},
-      {"loss.wav", "Loss", 8, 24018, true, lossWave()},
+      {retrax::SoundId::Stroke, "Stroke", 8, 920, false, strokeWave()},
+      {retrax::SoundId::Miss, "Miss", 16, 13126, true, missWave()},
+      {retrax::SoundId::Win, "Win", 8, 23060, true, winWave()},
+      {retrax::SoundId::Loss, "Loss", 8, 24018, true, lossWave()},
   };
   for (const SoundFile& sound : sounds) {
-    const std::string path = std::string(argv[1]) + "/" + sound.fileName;
+    const std::string path = std::string(argv[1]) + "/" + fileName(sound);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     const std::string image = wavImage(sound);
     out.write(image.data(), static_cast<std::streamsize>(image.size()));

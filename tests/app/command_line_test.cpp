@@ -68,6 +68,15 @@ TEST(CommandLine, VersionNamesTheGame) {
   }
 }
 
+TEST(CommandLine, VersionLineAddsThePackageVersionWhenThereIsOne) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"", "RETRAX ZU604"},
+      {"1.0.0", "RETRAX ZU604 (package 1.0.0)"},
+      {"1:2.3~rc1-4+deb12u1", "RETRAX ZU604 (package 1:2.3~rc1-4+deb12u1)"},
+  };
+  for (const auto& [package, line] : cases) EXPECT_EQ(retrax::versionLine(package), line) << package;
+}
+
 TEST(CommandLine, HelpListsTheOptions) {
   for (const char* option : {"--help", "-h", "-help"}) {
     const Outcome o = run({option});

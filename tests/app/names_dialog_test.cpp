@@ -3,6 +3,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,53 +28,54 @@ QString repeat(const QString& piece, int times) {
 }
 
 const QString kFamily = QString::fromUtf8("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
-const QString kFlag = QString::fromUtf8("\U0001F1EB\U0001F1F7");
-const QString kAccentE = QString::fromUtf8("e\u0301");
 
-TEST(GraphemeCount, CountsWhatAPlayerSees) {
-  EXPECT_EQ(graphemeCount(QString()), 0);
-  EXPECT_EQ(graphemeCount(QStringLiteral("Zoe")), 3);
-  EXPECT_EQ(graphemeCount(kAccentE + kFamily + kFlag + QString::fromUtf8("李שׁ")), 5);
+// The name-editing cases, shared with the web page's test (tests/web/names_edit_test.js).
+QJsonObject editCases() {
+  QFile file(QStringLiteral(RETRAX_TEST_DATA_DIR "/names_edit_cases.json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-struct EditCase {
-  const char* what;
-  QString before;
-  QString after;
-  int cursorIn;
-  QString expected;
-  int cursorOut;
-};
+// A text as the data file writes it: pieces, each a string, [string, times] or {"piece": name}.
+QString text(const QJsonObject& data, const QJsonValue& pieces) {
+  QString s;
+  for (const QJsonValue& p : pieces.toArray()) {
+    if (p.isString()) {
+      s += p.toString();
+    } else if (p.isArray()) {
+      s += repeat(p.toArray().at(0).toString(), p.toArray().at(1).toInt());
+    } else {
+      const QString name = p.toObject().value(QStringLiteral("piece")).toString();
+      s += data.value(QStringLiteral("pieces")).toObject().value(name).toString();
+    }
+  }
+  return s;
+}
+
+TEST(GraphemeCount, CountsWhatAPlayerSees) {
+  const QJsonObject data = editCases();
+  const QJsonArray counts = data.value(QStringLiteral("counts")).toArray();
+  ASSERT_FALSE(counts.isEmpty());
+  for (const QJsonValue& c : counts) {
+    const QString typed = text(data, c[QStringLiteral("text")]);
+    EXPECT_EQ(graphemeCount(typed), c[QStringLiteral("characters")].toInt()) << typed.toStdString();
+  }
+}
 
 // The edit as a user makes it (after), against the text it started from (before).
 TEST(LimitNameEdit, KeepsAtMostTwentyCharactersOfWhatWasInserted) {
-  const QString full = repeat(QStringLiteral("a"), 20);
-  const QString nineteen = repeat(QStringLiteral("a"), 19);
-  const EditCase cases[] = {
-      {"21st typed at the end", full, full + "b", 21, full, 20},
-      {"21st typed in the middle", full, "aaaaab" + repeat("a", 15), 6, full, 5},
-      {"20th typed", nineteen, nineteen + "b", 20, nineteen + "b", 20},
-      {"long paste into empty box", "", repeat("xy", 20), 40, repeat("xy", 10), 20},
-      {"paste into selection", "abc", "aZZZZc", 5, "aZZZZc", 5},
-      {"emoji family as 20th", nineteen, nineteen + kFamily, 30, nineteen + kFamily, 30},
-      {"emoji family as 21st", full, full + kFamily, 31, full, 20},
-      {"flag as 21st", full, full + kFlag, 24, full, 20},
-      {"accent on the 20th", full, full + QString(QChar(0x0301)), 21, full + QString(QChar(0x0301)), 21},
-      {"newline and tab pasted", "", QStringLiteral("A\nB\tC\r"), 6, QStringLiteral("A B C "), 6},
-      {"line separator pasted", "", QString::fromUtf8("A\u2028B"), 3, QStringLiteral("A B"), 3},
-      {"deleting from a long name", repeat("a", 25), repeat("a", 24), 24, repeat("a", 24), 24},
-      {"typing into a long name", repeat("a", 25), repeat("a", 25) + "b", 26, repeat("a", 25), 25},
-      {"flag after an emoji as 20th", repeat("a", 18) + kFamily, repeat("a", 18) + kFamily + kFlag, 33,
-       repeat("a", 18) + kFamily + kFlag, 33},
-      // Replacing one emoji by another shares a high surrogate: the cut must not split the pair.
-      {"emoji swapped at full length", nineteen + QString::fromUtf8("\U0001F600"),
-       nineteen + QString::fromUtf8("\U0001F603"), 21, nineteen + QString::fromUtf8("\U0001F603"), 21},
-      {"flood of combining marks", "a", "a" + repeat(QString(QChar(0x0301)), 5000), 5001, "a", 1},
-  };
-  for (const EditCase& c : cases) {
-    int cursor = c.cursorIn;
-    EXPECT_EQ(limitNameEdit(c.before, c.after, kMaxNameCharacters, cursor), c.expected) << c.what;
-    EXPECT_EQ(cursor, c.cursorOut) << c.what;
+  const QJsonObject data = editCases();
+  EXPECT_EQ(data.value(QStringLiteral("limit")).toInt(), kMaxNameCharacters);
+  const QJsonArray cases = data.value(QStringLiteral("cases")).toArray();
+  ASSERT_EQ(cases.size(), 16);
+  for (const QJsonValue& c : cases) {
+    const std::string what = c[QStringLiteral("what")].toString().toStdString();
+    int cursor = c[QStringLiteral("cursorIn")].toInt();
+    EXPECT_EQ(limitNameEdit(text(data, c[QStringLiteral("before")]), text(data, c[QStringLiteral("after")]),
+                            kMaxNameCharacters, cursor),
+              text(data, c[QStringLiteral("expected")]))
+        << what;
+    EXPECT_EQ(cursor, c[QStringLiteral("cursorOut")].toInt()) << what;
   }
 }
 

@@ -1,12 +1,15 @@
 // The canvas and the text layout over a headless backend: which primitives each drawing call becomes.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "draw/canvas.h"
 #include "draw/title.h"
 #include "draw/utf.h"
+#include "tests/draw/canvas_rules.h"
 #include "tests/draw/pixel_backend.h"
 
 namespace retrax {
@@ -108,6 +111,31 @@ TEST(DrawCanvas, AtAScaleLogicalPixelsAreDeviceBlocks) {
     c.lineTo(13, 11);  // not a compass direction: one block per logical pixel
   }
   EXPECT_EQ(b.count(kBlack), 3 * 4);
+}
+
+// A device pixel belongs to the logical pixel whose block holds it, so a click lands on the logical pixel that
+// a painter filled there; wild device pixels answer at once.
+TEST(DrawCanvas, DevicePixelsMapBackToTheLogicalPixelHoldingThem) {
+  struct Case { double scale; int32_t device; int32_t logical; };
+  // round(x * scale) begins logical pixel x: at 1.25, 0 1 3 4 5 6 ...; at 1.5, -3 -1 0 2 3 5 6 ...
+  const Case cases[] = {{1.0, 0, 0},   {1.0, 7, 7},   {1.0, -3, -3},  {1.25, 0, 0},  {1.25, 1, 1},
+                        {1.25, 2, 1},  {1.25, 3, 2},  {1.25, 5, 4},   {1.5, 1, 0},   {1.5, 2, 1},
+                        {1.5, 3, 2},   {1.5, 4, 2},   {1.5, 5, 3},    {1.5, -1, -1}, {1.5, -2, -2},
+                        {1.5, -3, -2}, {2.0, 3, 1},   {2.0, 4, 2},    {2.0, -1, -1}};
+  for (const Case& k : cases) {
+    EXPECT_EQ(PixelBackend(10, 10, k.scale).toLogical(k.device), k.logical) << k.scale << " " << k.device;
+  }
+  for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+    const PixelBackend b(10, 10, scale);
+    for (int32_t device = -50; device <= 500; ++device) {
+      const int32_t x = b.toLogical(device);
+      ASSERT_TRUE(b.toDevice(x) <= device && device < b.toDevice(x + 1)) << scale << " " << device;
+    }
+    for (const int32_t wild : {INT32_MIN, INT32_MAX}) {
+      const int32_t x = b.toLogical(wild);
+      EXPECT_EQ(x > 0, wild > 0) << scale;
+    }
+  }
 }
 
 TEST(DrawCanvas, OnlyTheOutermostCanvasFlushes) {
@@ -240,3 +268,19 @@ TEST(DrawText16, Utf8TextAndNamesShowInvalidBytesAndControlsAsReplacements) {
 
 }  // namespace
 }  // namespace retrax
+
+namespace retrax::test {
+
+// The Canvas's pixel rules on the headless backend, with its made-up font.
+struct HeadlessTarget {
+  static constexpr bool kWholeCellInk = true;
+  static Font textFont() { return Font("Face", 20); }
+  HeadlessTarget(int width, int height, double scale = 1.0) : pixels(width, height, scale) {}
+  Backend& backend() { return pixels; }
+  uint32_t at(int x, int y) const { return pixels.at(x, y); }
+  int flushes() const { return pixels.flushes; }
+  PixelBackend pixels;
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Headless, CanvasRules, HeadlessTarget);
+
+}  // namespace retrax::test

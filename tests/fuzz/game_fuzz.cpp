@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/tables.h"
 
 namespace {
 
@@ -76,8 +77,8 @@ void checkHistory(const ScoreHistory& h) {
   while (filled < kHistorySlots && h.difficulty[filled] >= 0) ++filled;
   for (int32_t i = 0; i < kHistoryCapacity; ++i) {
     if (i < filled) {
-      check(h.difficulty[i] <= Hardest);
-      const int32_t round = kDifficultyTable[kPointsEntry + h.difficulty[i]];
+      check(isDifficulty(h.difficulty[i]));
+      const int32_t round = difficultyInfo(h.difficulty[i]).points;
       check(h.points[i] >= 0 && h.points[i] <= kRoundsPerGame * round && h.points[i] % round == 0);
     } else {
       check(h.recordedAt[i] == -1 && h.difficulty[i] == -1 && h.points[i] == -1);
@@ -100,7 +101,7 @@ void checkInvariants(const Game& game, const FuzzPresenter& presenter) {
   check(s.returnScreen == Screen::Home || s.returnScreen == Screen::Play || s.returnScreen == kNoScreen);
   if (s.screen == Screen::Scores) check(s.returnScreen != kNoScreen);
   check(s.activePlayer == 0 || s.activePlayer == 1);
-  check(s.difficulty >= Easy && s.difficulty <= Hardest);
+  check(isDifficulty(s.difficulty));
   check(s.layoutReady == 0 || s.layoutReady == 1);
   check(s.instructionsShown == 0 || s.instructionsShown == 1);
   check(s.timerPending == 0 || s.timerPending == 1);
@@ -198,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 5: {
         const uint8_t which = bytes.byte();
-        const int32_t id = which < 200 ? cmd::DifficultyEasy + which % 4
+        const int32_t id = which < 200 ? cmd::DifficultyEasy + which % static_cast<int32_t>(kDifficulties.size())
                                        : (which < 250 ? cmd::FilePrintSetup + which % 4 : bytes.i32());
         (void)game.commandEnabled(id);
         game.command(id);

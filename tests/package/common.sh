@@ -16,7 +16,7 @@ package_tools_missing() {
 skip_without_tools() {
   local missing
   if missing=$(package_tools_missing); then
-    echo "SKIP: $missing is not installed (scripts/setup installs it)"
+    echo "SKIP: $missing is not installed (scripts/setup package installs it)"
     exit 77
   fi
 }

@@ -43,12 +43,22 @@ check "Architecture: $(dpkg --print-architecture)" test "$(field Architecture)" 
 check "Section: games" test "$(field Section)" = games
 check "Priority: optional" test "$(field Priority)" = optional
 check "a Maintainer with an address" eval '[[ $(field Maintainer) == *"<"*@*">" ]]'
+maintainer=$(field Maintainer)
+address=${maintainer##*<}
+address=${address%>}
+check "the same maintainer signs the changelog, and the metainfo's update contact is their address" eval \
+  '[[ $(dpkg-parsechangelog -l "$PKG_ROOT/debian/changelog" -S Maintainer) == "$maintainer" ]] &&
+   grep -qF "<update_contact>$address</update_contact>" "$PKG_ROOT/res/$app_id.metainfo.xml"'
 check "a one-line summary and a longer description" eval '[[ -n $(field Description | head -1) && $(field Description | wc -l) -gt 3 ]]'
 field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//; /^$/d' | sort -u >"$work/depends"
 echo "Depends: $(field Depends)"
 for font in fonts-liberation2 fonts-urw-base35; do
   check "Depends on $font" grep -qxF "$font" "$work/depends"
 done
+# The program uses Qt's private platform API, which holds only for the Qt it was built against.
+qt_abi=$(dpkg-query -W -f='${Provides}\n' 'libqt6core6*' 2>/dev/null | grep -o 'qt6-base-abi (= [^)]*)' | head -1)
+check "Depends on the Qt ABI of this machine's Qt, ${qt_abi:-which no libqt6core6 here provides}" eval \
+  '[[ -n $qt_abi && ", $(field Depends), " == *", $qt_abi, "* ]]'
 # Qt loads its Wayland platform as a plug-in, which no library scan finds.
 check "Recommends qt6-wayland" eval '[[ $(field Recommends) == *qt6-wayland* ]]'
 
@@ -71,12 +81,21 @@ for elf in "$work/root/usr/games/retrax" "$work/root/usr/lib/$multiarch/retrax/r
   done
 done
 
+# ---- the licence ---------------------------------------------------------------------------------------
+# LICENSE at the top of the tree and debian/copyright state the same licence, word for word.
+words() { tr -s ' \n' '\n\n' | sed '/^\.\?$/d'; }
+awk '/^License: MIT$/ { on = 1; next } on && /^ / { print; n++; next } { on = 0 } n { exit }' "$PKG_ROOT/debian/copyright" |
+  words >"$work/copyright-mit"
+sed -n '/^Permission/,$p' "$PKG_ROOT/LICENSE" | words >"$work/license-mit"
+check "LICENSE holds the MIT licence that debian/copyright states" eval \
+  '[[ -s $work/license-mit ]] && cmp -s "$work/copyright-mit" "$work/license-mit"'
+
 # ---- lintian -------------------------------------------------------------------------------------------
-lintian --fail-on error --display-info "$DEB" 2>/dev/null | tee "$work/lintian"
+lintian --fail-on error --pedantic --display-info "$DEB" 2>/dev/null | tee "$work/lintian"
 lintian_status=${PIPESTATUS[0]}
 check "lintian reports no errors" test "$lintian_status" = 0
-for tag in $(awk '$1 == "W:" { print $3 }' "$work/lintian" | sort -u); do
-  check "the README explains lintian's warning $tag" grep -qF "$tag" "$PKG_ROOT/README.md"
+for tag in $(awk '$1 == "W:" || $1 == "P:" { print $3 }' "$work/lintian" | sort -u); do
+  check "the README explains lintian's warning or pedantic note $tag" grep -qF "$tag" "$PKG_ROOT/README.md"
 done
 
 ((fails == 0))

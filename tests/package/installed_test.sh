@@ -15,8 +15,13 @@ source "$PKG_ROOT/tests/e2e/lib.sh"
 e2e_begin installed
 
 # ---- what apt and the desktop see ----------------------------------------------------------------------
-check "apt can install it with its dependencies" eval \
-  'apt-get install --simulate "$DEB" >"$E2E_WORK/apt.out" 2>&1 && grep -q "^Inst retrax " "$E2E_WORK/apt.out"'
+# apt prints no "Inst retrax" for the version already installed, so it simulates against this machine's
+# package database with retrax taken out: the install a player without the game would get.
+version=$(dpkg-deb -f "$DEB" Version)
+awk 'BEGIN { RS = ""; ORS = "\n\n" } !/^Package: retrax\n/' /var/lib/dpkg/status >"$E2E_WORK/status-without-retrax"
+check "apt can install it with its dependencies, whether or not retrax is installed here" eval \
+  'apt-get -o Dir::State::status="$E2E_WORK/status-without-retrax" install --simulate "$DEB" >"$E2E_WORK/apt.out" 2>&1 &&
+   grep -q "^Inst retrax ($version " "$E2E_WORK/apt.out"'
 check "desktop-file-validate accepts the installed desktop file" \
   desktop-file-validate "$root/usr/share/applications/io.github.retrax.Retrax.desktop"
 check "appstreamcli accepts the installed metainfo" \
@@ -38,8 +43,8 @@ run_cli() {
   CLI_STATUS=$?
 }
 run_cli --version
-check "--version: RETRAX ZU604, status 0" eval \
-  '[[ $CLI_STATUS == 0 && $(cat "$E2E_WORK/cli.out") == "RETRAX ZU604" && ! -s $E2E_WORK/cli.err ]]'
+check "--version: RETRAX ZU604 and the package's version, status 0" eval \
+  '[[ $CLI_STATUS == 0 && $(cat "$E2E_WORK/cli.out") == "RETRAX ZU604 (package $version)" && ! -s $E2E_WORK/cli.err ]]'
 run_cli --help
 check "--help lists the options, status 0" eval \
   '[[ $CLI_STATUS == 0 ]] && grep -q -- "--version" "$E2E_WORK/cli.out" && grep -q -- "--platform <name>" "$E2E_WORK/cli.out" &&

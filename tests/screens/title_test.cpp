@@ -59,7 +59,7 @@ TEST(WindowTitle, DateAndTimeAreTheClassicLocalesInLocalTime) {
   };
   for (const Case& c : cases) {
     TimeZone tz(c.zone);
-    EXPECT_EQ(buildTitle(state, c.when), kBanner + QLatin1String(c.shown) + kVersion + "A") << c.zone << c.when;
+    EXPECT_EQ(qtTitleText(state, c.when), kBanner + QLatin1String(c.shown) + kVersion + "A") << c.zone << c.when;
   }
 }
 
@@ -68,15 +68,15 @@ TEST(WindowTitle, ShowsTheActivePlayersNameAsTyped) {
   const QString start = kBanner + "12/07/26 09:05:03" + kVersion;
   GameState state;
   state.playerNames = {"Alice", "Bob"};
-  EXPECT_EQ(buildTitle(state, kMorning), start + "Alice");
+  EXPECT_EQ(qtTitleText(state, kMorning), start + "Alice");
   state.activePlayer = 1;
-  EXPECT_EQ(buildTitle(state, kMorning), start + "Bob");
+  EXPECT_EQ(qtTitleText(state, kMorning), start + "Bob");
 
   // Everything printable comes through untouched, format look-alikes and "[*]" included.
   for (const std::string& name : test::kHostileNames) {
     if (name.find_first_of(std::string("\n\r\t\x7f\0\xff", 6)) != std::string::npos) continue;
     state.playerNames[1] = name;
-    EXPECT_EQ(buildTitle(state, kMorning), start + QString::fromStdString(name)) << name;
+    EXPECT_EQ(qtTitleText(state, kMorning), start + QString::fromStdString(name)) << name;
   }
 }
 
@@ -92,7 +92,7 @@ TEST(WindowTitle, ControlCharactersShowAsVisibleSymbols) {
       {"c1\xC2\x85 ls\xE2\x80\xA8 ps\xE2\x80\xA9", u"c1\uFFFD ls\uFFFD ps\uFFFD"_qs},
       {"\xFF!", u"\uFFFD!"_qs},
   };
-  for (const Case& c : cases) EXPECT_EQ(displayName(c.typed), c.shown) << c.typed;
+  for (const Case& c : cases) EXPECT_EQ(qtShownName(c.typed), c.shown) << c.typed;
 }
 
 // What the window system is given must be the title as built, whatever the name holds, and whether or not
@@ -103,7 +103,7 @@ TEST(WindowTitle, ReachesTheWindowSystemUnchanged) {
   QWindow* window = widget.windowHandle();
   ASSERT_NE(window, nullptr);
 
-  // Without escaping Qt would eat the marker: the reason windowTitleText exists.
+  // Without escaping Qt would eat the marker: the reason qtWindowTitleText exists.
   widget.setWindowTitle(QStringLiteral("Player:  [*]"));
   ASSERT_EQ(window->title(), QStringLiteral("Player:  "));
 
@@ -111,7 +111,7 @@ TEST(WindowTitle, ReachesTheWindowSystemUnchanged) {
   GameState state;
   for (const std::string& name : test::kHostileNames) {
     state.playerNames[0] = name;
-    titles.push_back(buildTitle(state, kMorning));
+    titles.push_back(qtTitleText(state, kMorning));
   }
   // Every arrangement of the marker's characters, up to ten long.
   std::mt19937 rng(604);
@@ -124,7 +124,7 @@ TEST(WindowTitle, ReachesTheWindowSystemUnchanged) {
   for (const bool modified : {false, true}) {
     widget.setWindowModified(modified);
     for (const QString& title : titles) {
-      widget.setWindowTitle(windowTitleText(title));
+      widget.setWindowTitle(qtWindowTitleText(title));
       ASSERT_EQ(window->title(), title) << "modified " << modified;
     }
   }

@@ -1,4 +1,6 @@
-// The drawing contract's pixel rules, checked on a framebuffer.
+// The drawing contract on the Qt framebuffer: CanvasRules (tests/draw/canvas_rules.h) on a Surface, and what
+// only the framebuffer adds: the regions it flushes, white it skips, resizing, a new scale, and text as Qt
+// wraps and renders it.
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -6,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/draw/canvas_rules.h"
 #include "ui/surface.h"
 #include "draw/home_page.h"
 #include "draw/play_screen.h"
@@ -41,232 +44,37 @@ class CanvasTest : public ::testing::Test {
   Surface surface;
 };
 
-TEST_F(CanvasTest, FillRectIsHalfOpenAndFlushesItsArea) {
+// The half-open rule itself is CanvasRules'; the framebuffer shows exactly what was filled.
+TEST_F(CanvasTest, FillRectFlushesItsArea) {
   {
     Canvas c(surface);
     c.fillRect({10, 20, 30, 25}, Colour::fromRgb(kRed));
     c.fillRect({50, 50, 50, 60}, Colour::fromRgb(kRed));  // empty: nothing
     c.fillRect({60, 60, 55, 70}, Colour::fromRgb(kRed));  // inverted: nothing
   }
-  EXPECT_EQ(at(10, 20), kRed);
-  EXPECT_EQ(at(29, 24), kRed);
-  EXPECT_EQ(at(30, 24), kWhite);
-  EXPECT_EQ(at(29, 25), kWhite);
-  EXPECT_EQ(at(9, 20), kWhite);
   EXPECT_EQ(countNonWhite(), 20 * 5);
   ASSERT_EQ(rec.flushes.size(), 1u);
   EXPECT_EQ(rec.flushes[0], QRegion(10, 20, 20, 5));
 }
 
-// At a scale, logical pixel x covers device pixels round(x * scale) to round((x + 1) * scale): fills, pixels
-// and lines are unions of whole logical pixels, exactly as at scale 1 on a coarser grid.
-TEST_F(CanvasTest, AtAScaleEveryLogicalPixelIsItsBlockOfDevicePixels) {
+// The blocks at a scale are CanvasRules'; a new scale leaves nothing of the old drawing behind.
+TEST_F(CanvasTest, ANewScaleStartsWhite) {
   for (const qreal scale : {2.0, 1.5}) {
     const auto device = [&](int v) { return static_cast<int>(std::floor(v * scale + 0.5)); };
     Surface s;
     s.setScale(scale);
     s.resize(QSize(device(100), device(80)));
-    // The same drawing at scale 1 on a 100 x 80 image, blown up block by block.
-    Surface reference;
-    reference.resize(QSize(100, 80));
-    for (Surface* target : {&s, &reference}) {
-      Canvas c(*target);
-      c.fillRect({3, 4, 17, 9}, Colour::fromRgb(kRed));
-      c.setPixel(40, 40, Colour::fromRgb(kRed));
-      for (auto [dx, dy] : {std::pair{10, 0}, {0, 10}, {-7, 7}, {7, 3}}) {
-        c.moveTo(60, 40);
-        c.lineTo(60 + dx, 40 + dy);
-      }
-    }
-    int wrong = 0;
-    for (int y = 0; y < 80; ++y) {
-      for (int x = 0; x < 100; ++x) {
-        const QRgb want = reference.image().pixel(x, y);
-        for (int py = device(y); py < device(y + 1); ++py)
-          for (int px = device(x); px < device(x + 1); ++px) wrong += s.image().pixel(px, py) != want;
-      }
-    }
-    EXPECT_EQ(wrong, 0) << "scale " << scale;
-
-    // A new scale leaves nothing of the old drawing behind.
-    s.setScale(1.0);
-    EXPECT_EQ(s.image().pixel(device(40), device(40)), kWhite);
-  }
-}
-
-TEST_F(CanvasTest, LinesStopOnePixelShortInEveryDirection) {
-  struct Case { int dx, dy; };
-  const Case cases[] = {{10, 0}, {10, 10}, {0, 10}, {-10, 10}, {-10, 0}, {-10, -10}, {0, -10}, {10, -10},
-                        {7, 3}, {-3, -8}};
-  for (const Case& k : cases) {
-    surface.resize(QSize(0, 0));
-    surface.resize(QSize(100, 80));
-    const int x0 = 50, y0 = 40;
     {
-      Canvas c(surface);
-      c.moveTo(x0, y0);
-      c.lineTo(x0 + k.dx, y0 + k.dy);
+      Canvas c(s);
+      c.setPixel(40, 40, Colour::fromRgb(kRed));
     }
-    const int steps = std::max(std::abs(k.dx), std::abs(k.dy));
-    SCOPED_TRACE(testing::Message() << k.dx << "," << k.dy);
-    EXPECT_EQ(at(x0, y0), qRgb(0, 0, 0));
-    EXPECT_EQ(at(x0 + k.dx, y0 + k.dy), kWhite) << "end point drawn";
-    EXPECT_EQ(countNonWhite(), steps) << "one pixel per step";
-    if (std::abs(k.dx) == std::abs(k.dy) || k.dx == 0 || k.dy == 0) {
-      const int sx = (k.dx > 0) - (k.dx < 0), sy = (k.dy > 0) - (k.dy < 0);
-      for (int i = 0; i < steps; ++i) EXPECT_EQ(at(x0 + i * sx, y0 + i * sy), qRgb(0, 0, 0)) << i;
-    }
+    ASSERT_EQ(s.image().pixel(device(40), device(40)), kRed) << scale;
+    s.setScale(1.0);
+    EXPECT_EQ(s.image().pixel(device(40), device(40)), kWhite) << scale;
   }
-}
-
-TEST_F(CanvasTest, LineToMovesTheCurrentPositionAndUsesThePen) {
-  {
-    Canvas c(surface);
-    c.selectPen(Colour::fromRgb(kRed));
-    c.moveTo(10, 10);
-    c.lineTo(20, 10);
-    c.lineTo(20, 20);
-  }
-  EXPECT_EQ(at(19, 10), kRed);
-  EXPECT_EQ(at(20, 10), kRed);  // the second line starts where the first ended
-  EXPECT_EQ(at(20, 19), kRed);
-  EXPECT_EQ(at(20, 20), kWhite);
-  EXPECT_EQ(countNonWhite(), 20);
-}
-
-TEST_F(CanvasTest, DrawingOutsideTheImageIsClippedAndNeverFails) {
-  Canvas c(surface);
-  c.moveTo(-1000, -5);
-  c.lineTo(2000000000, -5);
-  c.moveTo(-50, 40);
-  c.lineTo(150, 40);
-  c.setPixel(-1, 0, Colour::fromRgb(kRed));
-  c.setPixel(100, 79, Colour::fromRgb(kRed));
-  c.fillRect({-10, -10, 5, 5}, Colour::fromRgb(kRed));
-  c.rectangle({90, 70, 200, 200});
-  Rect r{-30, 75, 300, 400};
-  c.drawText(u"clipped", r, 0);
-  c.flush();
-  EXPECT_EQ(countNonWhite(QRect(0, 40, 100, 1)), 100);
-  EXPECT_EQ(at(4, 4), kRed);
-  EXPECT_EQ(at(5, 5), kWhite);
-
-  Surface empty;
-  Canvas e(empty);
-  e.fillRect({0, 0, 10, 10}, Colour::fromRgb(kRed));
-  e.moveTo(0, 0);
-  e.lineTo(10, 10);
-  e.setPixel(0, 0, Colour::fromRgb(kRed));
-  e.drawText(u"x", Rect{0, 0, 10, 10}, 0);
-}
-
-TEST_F(CanvasTest, SetPixelAndRectangle) {
-  {
-    Canvas c(surface);
-    c.setPixel(3, 4, Colour::fromRgb(kRed));
-    c.selectPen(Colour(0, 0, 255));
-    c.selectBrush(Colour(0, 255, 0));
-    c.rectangle({10, 10, 20, 16});
-  }
-  EXPECT_EQ(at(3, 4), kRed);
-  EXPECT_EQ(countNonWhite(QRect(0, 0, 10, 10)), 1);
-  const QRgb blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
-  for (int x = 10; x < 20; ++x) {
-    EXPECT_EQ(at(x, 10), blue);
-    EXPECT_EQ(at(x, 15), blue);
-  }
-  for (int y = 10; y < 16; ++y) {
-    EXPECT_EQ(at(10, y), blue);
-    EXPECT_EQ(at(19, y), blue);
-  }
-  EXPECT_EQ(at(11, 11), green);
-  EXPECT_EQ(at(18, 14), green);
-  EXPECT_EQ(countNonWhite(QRect(10, 10, 10, 6)), 60);
-  EXPECT_EQ(countNonWhite(), 61);
 }
 
 // ---- Text
-
-class TextTest : public CanvasTest {
- protected:
-  TextTest() : font("Arial Bold", 14) { surface.resize(QSize(400, 300)); }
-  Font font;
-};
-
-TEST_F(TextTest, TextIsClippedToItsRectangleOnATransparentBackground) {
-  {
-    Canvas c(surface);
-    c.fillRect({0, 0, 400, 300}, Colour::fromRgb(kRed));
-    c.selectFont(font);
-    c.drawText(u"WWWWWWWWWWWWWWWWWWWWWWWWWW", Rect{20, 20, 60, 27}, 0);
-  }
-  int black = 0;
-  for (int y = 0; y < 300; ++y) {
-    for (int x = 0; x < 400; ++x) {
-      const QRgb p = at(x, y);
-      if (p == kRed) continue;
-      ASSERT_TRUE(x >= 20 && x < 60 && y >= 20 && y < 27) << x << "," << y;
-      ++black;
-    }
-  }
-  EXPECT_GT(black, 20);
-  EXPECT_LT(black, 40 * 7 * 3 / 4) << "the text painted its background";
-}
-
-TEST_F(TextTest, MeasuringWrapsExactlyAsDrawing) {
-  const QString text = QStringLiteral(
-      "   Leading blanks stay. A longwordthatcannotfitanywhereatall stands alone.\n\nNew paragraph "
-      "after an empty line, with enough words to wrap more than once at this width.");
-  for (int width : {30, 60, 90, 150, 400}) {
-    SCOPED_TRACE(width);
-    surface.resize(QSize(0, 0));
-    surface.resize(QSize(400, 600));
-    Rect measured{10, 10, 10 + width, 10};
-    Canvas c(surface);
-    c.selectFont(font);
-    const int h = c.drawText(u16(text), measured, DT_WORDBREAK | DT_CALCRECT);
-    EXPECT_EQ(measured.bottom - measured.top, h);
-    EXPECT_EQ(h % font.height(), 0);
-    c.flush();
-    EXPECT_EQ(countNonWhite(), 0) << "CALCRECT draws nothing";
-    c.drawText(u16(text), Rect{10, 10, 10 + width, 600}, DT_WORDBREAK);
-    c.flush();
-    int lastInk = -1;
-    for (int y = 0; y < 600; ++y) {
-      if (countNonWhite(QRect(0, y, 400, 1)) > 0) lastInk = y;
-    }
-    ASSERT_GE(lastInk, 10);
-    EXPECT_LT(lastInk, measured.bottom) << "drawn below the measured block";
-    EXPECT_GE(lastInk, measured.bottom - font.height()) << "last measured line not drawn";
-  }
-}
-
-TEST_F(TextTest, WrappingRules) {
-  Canvas c(surface);
-  c.selectFont(font);
-  const int space = c.textExtent(u" ").width();
-  const int one = c.textExtent(u"aaaa").width();
-  auto lines = [&](const QString& s, int width) {
-    Rect r{0, 0, width, 0};
-    return c.drawText(u16(s), r, DT_WORDBREAK | DT_CALCRECT) / font.height();
-  };
-  EXPECT_EQ(lines(QStringLiteral("aaaa aaaa"), 2 * one + space), 1);
-  EXPECT_EQ(lines(QStringLiteral("aaaa aaaa"), 2 * one + space - 1), 2);
-  EXPECT_EQ(lines(QStringLiteral("aaaa aaaa"), 1), 2);  // a too-long word alone, never split
-  EXPECT_EQ(lines(QStringLiteral("a\n\nb"), 400), 3);
-  EXPECT_EQ(lines(QStringLiteral("aaaa\n"), 400), 2);
-  EXPECT_EQ(lines(QStringLiteral("aaaa aaaa aaaa"), 400), 1);
-  EXPECT_EQ(lines(QStringLiteral(""), 400), 0);
-  // Leading blanks of a paragraph count; the blank at a break does not start the next line.
-  EXPECT_EQ(lines(QStringLiteral("    aaaa aaaa"), 2 * one + space), 2);
-  EXPECT_EQ(lines(QStringLiteral("aaaa    aaaa aaaa"), 2 * one + space), 2);
-  // Without WORDBREAK only line breaks count; SINGLELINE ignores them.
-  Rect r{0, 0, 1, 0};
-  EXPECT_EQ(c.drawText(u"aaaa aaaa\nb", r, DT_CALCRECT), 2 * font.height());
-  r = {5, 0, 6, 0};
-  EXPECT_EQ(c.drawText(u"aaaa\naaaa", r, DT_SINGLELINE | DT_CALCRECT), font.height());
-  EXPECT_EQ(r.right, 5 + c.textExtent(u"aaaaaaaa").width());
-}
 
 // Greedy wrapping the plain way, measuring each candidate line whole.
 QString greedyLines(const QString& text, const QFontMetrics& fm, int width) {
@@ -336,53 +144,8 @@ TEST(TextWrap, GameTextsWrapAsWholeLinesMeasureThem) {
   }
 }
 
-TEST_F(TextTest, AlignmentPlacesSingleLines) {
-  struct Case { unsigned format; bool right; bool bottom; bool centreX; bool centreY; };
-  const Case cases[] = {{DT_SINGLELINE, false, false, false, false},
-                        {DT_SINGLELINE | DT_RIGHT, true, false, false, false},
-                        {DT_SINGLELINE | DT_CENTER | DT_BOTTOM, false, true, true, false},
-                        {DT_SINGLELINE | DT_CENTER | DT_VCENTER, false, false, true, true}};
-  const Rect box{100, 100, 300, 200};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.format);
-    surface.resize(QSize(0, 0));
-    surface.resize(QSize(400, 300));
-    {
-      Canvas c(surface);
-      c.selectFont(font);
-      c.drawText(u"Mg", box, k.format);
-    }
-    QRect ink;
-    for (int y = 0; y < 300; ++y)
-      for (int x = 0; x < 400; ++x)
-        if (at(x, y) != kWhite) ink |= QRect(x, y, 1, 1);
-    ASSERT_FALSE(ink.isEmpty());
-    const int h = font.height();
-    const int cellTop = k.bottom ? box.bottom - h : k.centreY ? (box.top + box.bottom - h) / 2 : box.top;
-    EXPECT_GE(ink.top(), cellTop);
-    EXPECT_LT(ink.bottom(), cellTop + h);
-    if (k.right) {
-      EXPECT_GT(ink.right(), box.right - 6);
-    } else if (k.centreX) {
-      EXPECT_NEAR((ink.left() + ink.right()) / 2, (box.left + box.right) / 2, 3);
-    } else {
-      EXPECT_LT(ink.left(), box.left + 4);
-    }
-  }
-}
-
-TEST_F(TextTest, AnyScriptDrawsWithoutCrashing) {
-  Canvas c(surface);
-  c.selectFont(font);
-  for (const char* s : {"Éléonore Ångström", "山田太郎", "שלום עולם", "مرحبا", "😀👍🏽", "a\u0301\u200d\u202e"}) {
-    const QString text = QString::fromUtf8(s);
-    c.drawText(u16(text), Rect{0, 0, 50, 100}, DT_WORDBREAK);
-    c.drawText(u16(text), Rect{0, 0, 400, 30}, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-    EXPECT_GT(c.textExtent(u16(text)).width(), 0);
-  }
-}
-
-TEST_F(CanvasTest, NestedCanvasesFlushOnceAtTheEndOrWhenAsked) {
+// When CanvasRules says a flush happens, it shows what was drawn since the last one; held flushes collect.
+TEST_F(CanvasTest, FlushesShowWhatWasDrawnSinceTheLast) {
   {
     Canvas outer(surface);
     outer.fillRect({0, 0, 10, 10}, Colour::fromRgb(kRed));
@@ -441,3 +204,24 @@ TEST_F(CanvasTest, ResizeKeepsTheTopLeftAndWhitensNewArea) {
 
 }  // namespace
 }  // namespace retrax
+
+namespace retrax::test {
+
+// The Canvas's pixel rules on the framebuffer, with a real font.
+struct QtTarget {
+  static constexpr bool kWholeCellInk = false;
+  static Font textFont() { return Font("Arial Bold", 14); }
+  QtTarget(int width, int height, double scale = 1.0) : surface([this](const QRegion&) { ++flushCount; }) {
+    surface.setScale(scale);
+    surface.resize(QSize(width, height));
+  }
+  QtTarget(const QtTarget&) = delete;
+  Backend& backend() { return surface; }
+  uint32_t at(int x, int y) const { return surface.image().pixel(x, y); }
+  int flushes() const { return flushCount; }
+  int flushCount = 0;
+  Surface surface;
+};
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, CanvasRules, QtTarget);
+
+}  // namespace retrax::test

@@ -170,12 +170,24 @@ TEST_F(GameViewTest, TinyClientsPlayWithoutFault) {
     view.resize(size);
     view.show();
     QApplication::processEvents();
+    const GameState& s = view.game().state();
+    const QRgb kRed = qRgb(255, 0, 0);
     QTest::keyClick(&view, Qt::Key_End);
+    // A player sees a round begin, with the red dot wherever the figure is on the window.
+    ASSERT_EQ(s.screen, Screen::Play);
+    EXPECT_EQ(s.roundNumber, 1);
+    const QPoint dot(s.startX[s.currentVertex], s.startY[s.currentVertex]);
+    if (view.surface().image().rect().contains(dot)) {
+      EXPECT_EQ(at(dot.x(), dot.y()), kRed);
+    }
     for (int key : {1, 2, 3, 4, 6, 7, 8, 9}) pressKeypad(key);
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(0, 0));
     QTest::keyClick(&view, Qt::Key_Delete);
+    EXPECT_EQ(s.instructionsShown, 0);
     QTest::keyClick(&view, Qt::Key_Insert);
+    EXPECT_EQ(s.instructionsShown, 1);
     QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_EQ(s.screen, Screen::Home) << "the view stopped answering keys";
     QApplication::processEvents();
   }
 }

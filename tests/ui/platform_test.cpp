@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <optional>
 
+#include "game/tables.h"
 #include "game/types.h"
 #include "ui/fonts.h"
 #include "ui/key_translation.h"
@@ -94,6 +96,38 @@ TEST(KeyTranslation, Table) {
   for (const Case& c : cases) {
     EXPECT_EQ(translateKey(c.key, c.mods, c.keysym), c.vk)
         << std::hex << c.key << " mods " << c.mods.toInt() << " keysym " << c.keysym;
+  }
+}
+
+// The accelerator tables' keys as Qt's shortcuts take them; and the keys the game acts on come back as
+// themselves through translateKey (keypad digits as a synthesised event gives them).
+TEST(KeyCombination, Table) {
+  struct Case { int32_t mods; int32_t vk; std::optional<QKeyCombination> keys; };
+  const Case cases[] = {
+      {mod::Ctrl, vk::N, Qt::CTRL | Qt::Key_N},
+      {mod::Alt, vk::Backspace, Qt::ALT | Qt::Key_Backspace},
+      {mod::Shift, vk::Delete, Qt::SHIFT | Qt::Key_Delete},
+      {mod::Ctrl, vk::Insert, Qt::CTRL | Qt::Key_Insert},
+      {0, vk::F6, QKeyCombination(Qt::Key_F6)},
+      {mod::Shift, vk::F6, Qt::SHIFT | Qt::Key_F6},
+      {mod::Alt, vk::F4, Qt::ALT | Qt::Key_F4},
+      {mod::Ctrl | mod::Shift | mod::Alt, vk::Z, Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_Z},
+      {0, 0x30, QKeyCombination(Qt::Key_0)},
+      {0, vk::F1 + 23, QKeyCombination(Qt::Key_F24)},
+      {0, vk::Numpad5, Qt::KeypadModifier | Qt::Key_5},
+      {0, vk::Tab, QKeyCombination(Qt::Key_Tab)},
+      {0, vk::None, std::nullopt},
+      {0, vk::F1 + 24, std::nullopt},
+      {0, 0x0D, std::nullopt},
+      {mod::Ctrl, -1, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keyCombination(c.mods, c.vk), c.keys) << std::hex << c.vk;
+  for (const Accelerator& a : kAccelerators) EXPECT_TRUE(keyCombination(a.modifiers, a.vk)) << a.command;
+  EXPECT_TRUE(keyCombination(kCloseAccelerator.modifiers, kCloseAccelerator.vk));
+  for (const KeyInfo& k : kKeys) {
+    const std::optional<QKeyCombination> keys = keyCombination(0, k.vk);
+    ASSERT_TRUE(keys) << k.label;
+    EXPECT_EQ(translateKey(keys->key(), keys->keyboardModifiers()), k.vk) << k.label;
   }
 }
 

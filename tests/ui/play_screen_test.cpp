@@ -301,6 +301,16 @@ TEST(PlayScreen, AnyClientSizeDrawsWithoutFault) {
     Scene s(size.w, size.h, Hardest);
     PaintContext ctx = s.ctx();
     paintPlayScreen(ctx, false, true);
+    // What a player must see whatever the size: the red dot, where it falls on the window, and the top
+    // left corner of the keypad's first square, painted last on its spot.
+    const QPoint dot(s.state().startX[s.state().currentVertex], s.state().startY[s.state().currentVertex]);
+    if (s.surface.image().rect().contains(dot)) {
+      EXPECT_EQ(s.at(dot), kRed);
+    }
+    const QRect key = q(s.layout().keypadRect[8]);
+    if (!key.isEmpty() && s.surface.image().rect().contains(key.topLeft())) {
+      EXPECT_EQ(s.at(key.topLeft()), kKeypad);
+    }
     paintPlayScreen(ctx, true, false);
     showInstructions(ctx);
     hideInstructions(ctx);

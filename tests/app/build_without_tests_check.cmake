@@ -1,0 +1,20 @@
+# Configures the tree as a packager does, -DBUILD_TESTING=OFF, in a scratch folder: nothing the tests or the
+# benchmarks need is looked for, even with RETRAX_BENCH asked for, and no test or benchmark is generated.
+file(REMOVE_RECURSE ${DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${DIR} -G ${GENERATOR} -DBUILD_TESTING=OFF -DRETRAX_BENCH=ON
+                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "configure with -DBUILD_TESTING=OFF failed:\n${errors}")
+endif()
+file(READ ${DIR}/CMakeCache.txt cache)
+foreach(entry GTest_DIR benchmark_DIR Qt6Test_DIR X11_X11_LIB)
+  if(cache MATCHES "\n${entry}:")
+    message(FATAL_ERROR "-DBUILD_TESTING=OFF still looks for ${entry}")
+  endif()
+endforeach()
+foreach(generated CTestTestfile.cmake tests bench)
+  if(EXISTS ${DIR}/${generated})
+    message(FATAL_ERROR "-DBUILD_TESTING=OFF still generates ${generated}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${DIR})
