@@ -1,5 +1,6 @@
 // The web page's names edit rules, on the cases the desktop dialog's test reads too: run by Node.js.
 import assert from 'node:assert/strict';
+import { test as check } from 'node:test';
 import fs from 'node:fs';
 
 import { limitNameEdit, characterCount } from '../../web/names.js';
@@ -12,16 +13,6 @@ function text(pieces) {
     .join('');
 }
 
-let failures = 0;
-function check(what, fn) {
-  try {
-    fn();
-    console.log(`ok:   ${what}`);
-  } catch (error) {
-    failures += 1;
-    console.log(`FAIL: ${what}\n${error.message}`);
-  }
-}
 
 check('characters are what a player sees', () => {
   assert.ok(data.counts.length > 0);
@@ -36,4 +27,3 @@ for (const c of data.cases) {
   });
 }
 
-process.exitCode = failures ? 1 : 0;

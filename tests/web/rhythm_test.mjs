@@ -1,18 +1,9 @@
 // The pace of blocking sounds on the sound clock (web/rhythm.js): run by Node.js.
 import assert from 'node:assert/strict';
+import { test as check } from 'node:test';
 
 import { SoundClock, runStart, startAfterFrame, goOnAt, kScheduleLead } from '../../web/rhythm.js';
 
-let failures = 0;
-function check(what, fn) {
-  try {
-    fn();
-    console.log(`ok:   ${what}`);
-  } catch (error) {
-    failures += 1;
-    console.log(`FAIL: ${what}\n${error.message}`);
-  }
-}
 
 const near = (a, b) => Math.abs(a - b) < 1e-9;
 
@@ -49,8 +40,3 @@ check('the clock between the context\'s steps: the time since the last step, up 
   }
 });
 
-if (failures) {
-  console.log(`${failures} failed`);
-  process.exit(1);
-}
-console.log('all passed');

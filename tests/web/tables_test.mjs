@@ -1,21 +1,12 @@
 // The page's menus, keys, accelerators and sounds as it builds them from the core's tables: run by Node.js
 // with the program that prints the tables.  node tables_test.js PRINT_TABLES
 import assert from 'node:assert/strict';
+import { test as check } from 'node:test';
 import { execFileSync } from 'node:child_process';
 
 import * as T from '../../web/tables.js';
 const tables = JSON.parse(execFileSync(process.argv[2], { encoding: 'utf8' }));
 
-let failures = 0;
-function check(what, fn) {
-  try {
-    fn();
-    console.log(`ok:   ${what}`);
-  } catch (error) {
-    failures += 1;
-    console.log(`FAIL: ${what}\n${error.message}`);
-  }
-}
 
 check('mnemonics: the marked letter, a doubled ampersand, none', () => {
   for (const [label, text, mnemonic] of [['E&xit', 'Exit', 1], ['&File', 'File', 0], ['Game Difficulty', 'Game Difficulty', -1],
@@ -83,8 +74,3 @@ check('the sounds: every one under the folder, with whether the game waits for i
   assert.ok(files.some((f) => f.blocks) && files.some((f) => !f.blocks));
 });
 
-if (failures) {
-  console.log(`${failures} failed`);
-  process.exit(1);
-}
-console.log('all passed');
