@@ -156,6 +156,8 @@ void CGameFrame::showOnScreen() {
     const QRect exact = where->handle()->availableGeometry();
     if (native->geometry() != exact) native->setGeometry(exact);
   }
+  // With no window manager nothing makes the new window active, and Alt+F4 and Alt+F would wait for a click.
+  activateWindow();
   view_->setFocus();
 }
 
