@@ -455,6 +455,10 @@ class PulseSinks final : public AudioSinks {
   ~PulseSinks() override {
     if (loop_ == nullptr) return;
     pa_threaded_mainloop_stop(loop_);
+    if (watchdog_ != nullptr) {
+      pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+      api->time_free(watchdog_);
+    }
     stream_.reset();
     connection_.reset();
     pa_threaded_mainloop_free(loop_);
@@ -483,10 +487,31 @@ class PulseSinks final : public AudioSinks {
 
     const LoopLock lock(loop_);
     const SteadyClock::time_point now = SteadyClock::now();
+    const bool started = startLocked(std::move(samples), spec, now);
+    watch(now);
+    return started;
+  }
+
+  Progress progress() override {
+    const LoopLock lock(loop_);
+    const SteadyClock::time_point now = SteadyClock::now();
+    settleFailures(now);
+    if (stream_->hasPending()) return Progress::kPlacing;
+    if (!stream_->running()) return Progress::kOver;
+    const bool heard = stream_->heard(now);
+    watch(now);
+    return heard ? Progress::kOver : Progress::kPlaying;
+  }
+
+ private:
+  bool startLocked(std::vector<int16_t> samples, const pa_sample_spec& spec, SteadyClock::time_point now) {
     settleFailures(now);
     if (!connection_->begin(now)) return silent();
     if (stream_->isOpen() && !stream_->fits(spec)) stream_->close();
     if (stream_->running()) {
+      // The last sound's report is overdue by more than a sound waits for it: the server is slow or stalled,
+      // and this one would only wait again.
+      if (stream_->owesTiming(now, std::chrono::duration_cast<milliseconds>(kBlockingMargin))) return false;
       if (stream_->play(std::move(samples))) return true;
       giveUp(now, "the audio server refused a sound");
       return silent();
@@ -506,16 +531,6 @@ class PulseSinks final : public AudioSinks {
     return true;
   }
 
-  Progress progress() override {
-    const LoopLock lock(loop_);
-    const SteadyClock::time_point now = SteadyClock::now();
-    settleFailures(now);
-    if (stream_->hasPending()) return Progress::kPlacing;
-    if (!stream_->running()) return Progress::kOver;
-    return stream_->heard(now) ? Progress::kOver : Progress::kPlaying;
-  }
-
- private:
   // Drops a connection that failed, whose stream failed, or that owes the server's answer too long.
   void settleFailures(SteadyClock::time_point now) {
     if (connection_->lost()) {
@@ -535,6 +550,31 @@ class PulseSinks final : public AudioSinks {
     connection_->drop(now, std::move(reason));
   }
 
+  // Whether the server owes an answer.
+  bool waiting(SteadyClock::time_point now) const {
+    return connection_->connecting() || stream_->opening() || stream_->owesTiming(now, milliseconds(0));
+  }
+
+  // Settles failures once an answer owed is overdue, even when no sound comes to notice it: a stalled
+  // server that comes back then finds the connection closed, and none of our streams left on it.
+  void watch(SteadyClock::time_point now) {
+    if (!waiting(now)) return;
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    timeval at{};
+    pa_timeval_add(pa_gettimeofday(&at), std::chrono::microseconds(kAnswerTimeout + milliseconds(20)).count());
+    if (watchdog_ == nullptr) {
+      watchdog_ = api->time_new(api, &at, &PulseSinks::onWatchdog, this);
+    } else {
+      api->time_restart(watchdog_, &at);
+    }
+  }
+  static void onWatchdog(pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
+    auto* self = static_cast<PulseSinks*>(data);
+    const SteadyClock::time_point now = SteadyClock::now();
+    self->settleFailures(now);
+    self->watch(now);
+  }
+
   bool silent() {
     stream_->close();
     why_.tellOnce();
@@ -552,6 +592,7 @@ class PulseSinks final : public AudioSinks {
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<PlaybackStream> stream_;
   pa_sample_spec spec_{};  // of the sound last asked for
+  pa_time_event* watchdog_ = nullptr;
 };
 
 }  // namespace
