@@ -21,9 +21,10 @@
 //                A dropped connection takes its streams with it (the server forgets a client's streams when
 //                its socket closes, even those it has not yet answered for), keeps the reason, and is not
 //                tried again for kRetryInterval.
-//   Stream       closed ──open──▶ opening ──ready──▶ running ──idle (PipeWire)──▶ corked ──sound──▶ running
-//                  ▲                 │ failed or no answer: the connection is dropped     │
-//                  └──────────── idle (PulseAudio) ◀──────────────────────────────────────┘
+//   Stream       closed ──open──▶ opening ──ready──▶ running ──4 s without a sound──▶ corked
+//                  ▲                 │                   ▲                               │
+//                  │                 │                   └────────────── sound ──────────┘
+//                  └── failed, no answer, or the connection dropped (from any state)
 //   Sound        start() on a running stream writes it at once; while the connection or stream is on its
 //                way, the sound waits as pending and is written when the stream runs, unless the player
 //                has stopped waiting for it (kBlockingMargin), after which later sounds are not kept either.
@@ -35,7 +36,6 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
-#include <pulse/introspect.h>
 #include <pulse/sample.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
@@ -158,7 +158,6 @@ class Connection {
   }
 
   pa_context* context() const { return context_; }
-  bool onPipeWire() const { return onPipeWire_; }
   // Called on libpulse's thread when the connection is ready.
   void setReadyHandler(void (*handler)(void*), void* data) {
     readyHandler_ = handler;
@@ -177,14 +176,7 @@ class Connection {
   static void onChange(pa_context* context, void* data) {
     auto* self = static_cast<Connection*>(data);
     if (pa_context_get_state(context) != PA_CONTEXT_READY) return;
-    if (pa_operation* op = pa_context_get_server_info(context, &Connection::onServerInfo, self)) {
-      pa_operation_unref(op);
-    }
     if (self->readyHandler_ != nullptr) self->readyHandler_(self->readyData_);
-  }
-  static void onServerInfo(pa_context*, const pa_server_info* info, void* data) {
-    static_cast<Connection*>(data)->onPipeWire_ =
-        info != nullptr && info->server_name != nullptr && std::strstr(info->server_name, "PipeWire") != nullptr;
   }
 
   pa_threaded_mainloop* loop_;
@@ -192,7 +184,6 @@ class Connection {
   pa_context* context_ = nullptr;
   SteadyClock::time_point since_{};
   SteadyClock::time_point retryAt_{};
-  bool onPipeWire_ = false;  // pipewire-pulse, by the name it gives
   void (*readyHandler_)(void*) = nullptr;
   void* readyData_ = nullptr;
 };
@@ -396,16 +387,14 @@ class PlaybackStream {
     if (stream_ == nullptr) return;
     if (soundWritten_ == soundBytes_ && sinceSeek_ > soundBytes_ &&
         pa_bytes_to_usec(sinceSeek_ - soundBytes_, &spec_) >= kIdleCloseMicroseconds) {
-      // PipeWire links a new stream into its graph through the session manager, which costs the next sound
-      // tens of milliseconds: there the stream is corked, keeping its links, and neither side wakes up for
-      // it. PulseAudio starts a new stream sooner than it resumes a corked one.
-      if (connection_.onPipeWire()) {
-        if (!corked_) {
-          if (pa_operation* op = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(op);
-          corked_ = true;
-        }
-      } else {
-        close();
+      // Corked, not closed: neither side wakes up for it and the sink may suspend, but the stream keeps
+      // its place. PipeWire links a new stream into its graph through the session manager, which costs the
+      // next sound tens of milliseconds; PulseAudio resumes a suspended sink for a new stream at the sink's
+      // longest latency (a null sink then renders two seconds ahead before it reads the stream), and for a
+      // resumed one at the stream's own.
+      if (!corked_) {
+        if (pa_operation* op = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(op);
+        corked_ = true;
       }
       return;
     }

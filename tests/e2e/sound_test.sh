@@ -172,12 +172,14 @@ wrong=()
 for ((i = 0; i < ${#heard[@]} || i < ${#expected[@]}; i++)); do
   want=${expected[i]:-nothing}
   got=${heard[i]:-none}
+  holes_in=${got##* }
   got=${got% *}
   len=${got#* }
   if [[ $want == nothing || $got == none ]] ||
     ! awk -v a="$len" -v b="${length[$want]}" 'BEGIN {
         split(a, x, " "); for (k = 1; k <= 2; k++) if (x[k] - b <= 5.05 && b - x[k] <= 5.05) exit 0; exit 1 }'; then
-    wrong+=("#$((i + 1)) $want: $got")
+    # A sound with holes in it is the server's doing (see the note above); one cut short without is ours.
+    wrong+=("#$((i + 1)) $want: $got$([[ $got != none && $holes_in != 0 ]] && echo " ($holes_in hole(s))")")
   fi
 done
 check "each sound whole and in order${wrong:+ (not so: ${wrong[*]})}" test "${#wrong[@]}" = 0
