@@ -27,7 +27,8 @@
 //                  └── failed, no answer, or the connection dropped (from any state)
 //   Sound        start() on a running stream writes it at once; while the connection or stream is on its
 //                way, the sound waits as pending and is written when the stream runs, unless the player
-//                has stopped waiting for it (kBlockingMargin), after which later sounds are not kept either.
+//                has stopped waiting for it (kBlockingMargin). While an answer is overdue by more than that,
+//                sounds still go to the server but are held for their length only.
 //   Clock        a sound's end is placed by the first timing report asked for after it was written; it has
 //                been heard once a later report's read index, less the sink's latency, plus at most that
 //                latency of time since the report (what the server has read plays on by itself), is past
@@ -67,8 +68,9 @@ constexpr uint32_t kLeadMicroseconds = 10'000;
 // Silence after the last sound before the stream closes.
 constexpr uint64_t kIdleCloseMicroseconds = 4'000'000;
 // A server that owes an answer (to connect, to open a stream, to a timing request) this long is stalled or
-// gone; a working one answers within milliseconds, even on a busy machine.
-constexpr milliseconds kAnswerTimeout{250};
+// gone. A working one answers within milliseconds on a quiet machine, but within up to 240 ms was seen with
+// two busy loops and other builds beside it (load average 7 on 2 cores).
+constexpr milliseconds kAnswerTimeout{400};
 // After the connection was dropped, how long before a sound tries to reach the server again.
 constexpr milliseconds kRetryInterval{3000};
 
@@ -485,6 +487,7 @@ class PulseSinks final : public AudioSinks {
     const LoopLock lock(loop_);
     const SteadyClock::time_point now = SteadyClock::now();
     settleFailures(now);
+    if (unsure_) return Progress::kOver;
     if (stream_->hasPending()) return Progress::kPlacing;
     if (!stream_->running()) return Progress::kOver;
     const bool heard = stream_->heard(now);
@@ -497,20 +500,18 @@ class PulseSinks final : public AudioSinks {
     settleFailures(now);
     if (!connection_->begin(now)) return silent();
     if (stream_->isOpen() && !stream_->fits(spec)) stream_->close();
+    // An answer overdue by more than a sound waits for it: the server is slow or stalled. The sound still
+    // goes to it, but the player holds it for its length only, as it would for a sound whose end is never
+    // reported, and does not wait again for the same answer.
+    const milliseconds margin = std::chrono::duration_cast<milliseconds>(kBlockingMargin);
+    unsure_ = stream_->owesTiming(now, margin) || (connection_->connecting() && now - connection_->since() > margin) ||
+              (stream_->opening() && now - stream_->since() > margin);
     if (stream_->running()) {
-      // The last sound's report is overdue by more than a sound waits for it: the server is slow or stalled,
-      // and this one would only wait again.
-      if (stream_->owesTiming(now, std::chrono::duration_cast<milliseconds>(kBlockingMargin))) return false;
       if (stream_->play(std::move(samples))) return true;
       giveUp(now, "the audio server refused a sound");
       return silent();
     }
-    // The connection or the stream is on its way. A sound that already waited for it means it is slow:
-    // later ones do not wait again.
-    const SteadyClock::time_point since = connection_->connecting() ? connection_->since()
-                                          : stream_->opening()        ? stream_->since()
-                                                                      : now;
-    if (now - since > std::chrono::duration_cast<milliseconds>(kBlockingMargin)) return false;
+    // The connection or the stream is on its way: the sound waits for it.
     spec_ = spec;
     if (connection_->ready() && !stream_->isOpen() && !stream_->open(spec, now)) {
       giveUp(now, serverError(connection_->context(), "cannot open a playback stream"));
@@ -582,6 +583,7 @@ class PulseSinks final : public AudioSinks {
   std::unique_ptr<PlaybackStream> stream_;
   pa_sample_spec spec_{};  // of the sound last asked for
   pa_time_event* watchdog_ = nullptr;
+  bool unsure_ = false;  // the sound last started went to a server that owes an overdue answer
 };
 
 }  // namespace
