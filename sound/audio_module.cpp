@@ -27,8 +27,8 @@
 //                  └── failed, no answer, or the connection dropped (from any state)
 //   Sound        start() on a running stream writes it at once; while the connection or stream is on its
 //                way, the sound waits as pending and is written when the stream runs, unless the player
-//                has stopped waiting for it (kBlockingMargin). While an answer is overdue by more than that,
-//                sounds still go to the server but are held for their length only.
+//                has stopped waiting for it (kPlacingMargin). While an answer is overdue by more than a
+//                sound waits for it, sounds still go to the server but are held for their length only.
 //   Clock        a sound's end is placed by the first timing report asked for after it was written; it has
 //                been heard once a later report's read index, less the sink's latency, plus at most that
 //                latency of time since the report (what the server has read plays on by itself), is past
@@ -69,8 +69,9 @@ constexpr uint32_t kLeadMicroseconds = 10'000;
 constexpr uint64_t kIdleCloseMicroseconds = 4'000'000;
 // A server that owes an answer (to connect, to open a stream, to a timing request) this long is stalled or
 // gone. A working one answers within milliseconds on a quiet machine, but within up to 240 ms was seen with
-// two busy loops and other builds beside it (load average 7 on 2 cores).
-constexpr milliseconds kAnswerTimeout{400};
+// two busy loops and other builds beside it (load average 7 on 2 cores), and more under heavier load: until
+// then its sounds are still played, held for their length only.
+constexpr milliseconds kAnswerTimeout{2000};
 // After the connection was dropped, how long before a sound tries to reach the server again.
 constexpr milliseconds kRetryInterval{3000};
 
@@ -377,7 +378,7 @@ class PlaybackStream {
     auto* self = static_cast<PlaybackStream*>(data);
     if (stream != self->stream_ || pa_stream_get_state(stream) != PA_STREAM_READY || self->pending_.empty()) return;
     // Written only while the player still waits for it: a click long after its stroke is noise.
-    if (SteadyClock::now() - self->pendingSince_ > std::chrono::duration_cast<milliseconds>(kBlockingMargin)) {
+    if (SteadyClock::now() - self->pendingSince_ > std::chrono::duration_cast<milliseconds>(kPlacingMargin)) {
       self->pending_.clear();
       return;
     }
@@ -503,9 +504,11 @@ class PulseSinks final : public AudioSinks {
     // An answer overdue by more than a sound waits for it: the server is slow or stalled. The sound still
     // goes to it, but the player holds it for its length only, as it would for a sound whose end is never
     // reported, and does not wait again for the same answer.
-    const milliseconds margin = std::chrono::duration_cast<milliseconds>(kBlockingMargin);
-    unsure_ = stream_->owesTiming(now, margin) || (connection_->connecting() && now - connection_->since() > margin) ||
-              (stream_->opening() && now - stream_->since() > margin);
+    const auto margin = std::chrono::duration_cast<milliseconds>(kBlockingMargin);
+    const auto placing = std::chrono::duration_cast<milliseconds>(kPlacingMargin);
+    unsure_ = stream_->owesTiming(now, margin) ||
+              (connection_->connecting() && now - connection_->since() > placing) ||
+              (stream_->opening() && now - stream_->since() > placing);
     if (stream_->running()) {
       if (stream_->play(std::move(samples))) return true;
       giveUp(now, "the audio server refused a sound");

@@ -52,7 +52,7 @@ void CorePlayer::playSync(SoundId id) {
   // a margin.
   Clock& clock = *parts_.clock;
   std::chrono::microseconds now = clock.now();
-  const std::chrono::microseconds giveUp = now + kBlockingMargin;
+  const std::chrono::microseconds giveUp = now + kPlacingMargin;
   Progress progress = Progress::kPlacing;
   while ((progress = sinks_->progress()) == Progress::kPlacing) {
     if (now >= giveUp) return;

@@ -46,9 +46,11 @@ struct PlayerParts {
   Clock* clock = nullptr;
 };
 
-// How long a blocking sound may outlast its own length when the output never reports its end, and how long
-// it waits for an output still on its way.
+// How long a blocking sound may outlast its own length when the output never reports its end.
 inline constexpr std::chrono::microseconds kBlockingMargin{100'000};
+// How long a blocking sound waits for an output still on its way (connecting, opening its stream): a server
+// on a busy machine may take some hundreds of milliseconds.
+inline constexpr std::chrono::microseconds kPlacingMargin{400'000};
 // How often a blocking sound looks at the output.
 inline constexpr std::chrono::microseconds kPollInterval{1'000};
 

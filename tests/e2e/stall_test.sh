@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The audio server, E2E_AUDIO_SERVER's, stops answering (kill -STOP) once the game's idle stream has closed
-# (corked, on PipeWire): an Easy figure is drawn about as fast as with no server, the game answers keys
-# throughout, and once the server runs again (kill -CONT) it holds no stream of ours.
+# (corked): an Easy figure is drawn without waiting for the server beyond its first stroke, the game answers
+# keys throughout, and once the server runs again (kill -CONT) it holds no stream of ours.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "stall-${E2E_AUDIO_SERVER:-pulseaudio}"
 E2E_AUDIO_FEEDER=0
@@ -45,15 +45,16 @@ done
 require "the server's processes are known" test "${#server_pids[@]}" -gt 0
 kill -STOP "${server_pids[@]}"
 
-# Fifteen strokes of 39 ms would hold the figure 585 ms; a stalled server may cost one or two of them a short
-# wait, never the whole figure.
+# The first stroke waits for the server's answer as long as a sound ever does (139 ms); after that no stroke
+# waits for it, and each is held for its own 39 ms at most (a slow server's sounds still go to it) until the
+# server is given up. Before, each stroke waited for a 1 s stream-open timeout: 15 s.
 t0=$(now_ms)
 key End
 check "End draws the figure while the server is stopped" poll 10 figure_shown fig2
 figure_ms=$(($(now_ms) - t0))
-limit=$((3 * REF_MS + 14 * 39 * 3 / 4))
+limit=$((3 * REF_MS + 139 + 14 * 39))
 log "End to the drawn figure with the server stopped: $figure_ms ms (allowed $limit ms)"
-check "the figure is drawn about as fast as with no server" test "$figure_ms" -lt "$limit"
+check "the figure waits for no server answer beyond the first stroke" test "$figure_ms" -lt "$limit"
 
 # Keys are answered throughout: a miss (its sound is asynchronous) and F1 there and back.
 read -r -a free <<<"$(free_directions fig2)"
@@ -71,6 +72,8 @@ check "F1 there and back answer while the server is stopped" \
   test -n "$scores_ms" -a -n "$back_ms" -a "${scores_ms:-99999}" -lt $((3 * REF_MS + 500)) \
   -a "${back_ms:-99999}" -lt $((3 * REF_MS + 500))
 
+# The server is given up once it has owed an answer for 2 s.
+sleep 2.5
 kill -CONT "${server_pids[@]}"
 sleep 2
 check "the server answers again" pactl info

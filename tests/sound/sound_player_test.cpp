@@ -154,8 +154,8 @@ TEST(CorePlayer, BlockingPlayLastsFromItsLengthToTheReportedEndWithinTheMargin) 
   }
 }
 
-// An output still on its way (a stream opening) is waited for within the margin; the sound's length counts
-// from when it plays. One that never gets there holds the game for the margin alone.
+// An output still on its way (a stream opening) is waited for within its margin; the sound's length counts
+// from when it plays. One that never gets there holds the game for that margin alone.
 TEST(CorePlayer, BlockingPlayWaitsForAnOutputOnItsWayWithinTheMargin) {
   struct Placing {
     microseconds placingFor;
@@ -164,8 +164,8 @@ TEST(CorePlayer, BlockingPlayWaitsForAnOutputOnItsWayWithinTheMargin) {
   };
   const Placing cases[] = {
       {1'000us, 1'000us, true},
-      {kBlockingMargin - 1'000us, kBlockingMargin - 1'000us, true},
-      {3600s, kBlockingMargin, false},
+      {kPlacingMargin - 1'000us, kPlacingMargin - 1'000us, true},
+      {3600s, kPlacingMargin, false},
   };
   for (const Placing& c : cases) {
     for (const SoundCase& sound : kSounds) {
