@@ -28,9 +28,12 @@ require "F1 there and back answers" test -n "$ref_a" -a -n "${ref_b:-}"
 REF_MS=$((ref_a > ref_b ? ref_a : ref_b))
 log "a key's answer without sound: $REF_MS ms"
 
-# A figure with its sounds, then quiet until the stream is idle.
+# A figure with its sounds, timed as the stalled one below, then quiet until the stream is idle.
+t0=$(now_ms)
 key End
 require "End draws a figure with the server running" poll 10 figure_shown fig1
+running_ms=$(($(now_ms) - t0))
+log "End to the drawn figure with the server running: $running_ms ms"
 key Home
 require "Home again" poll 5 eval 'shot home1 && is_home home1'
 sleep 5.5
@@ -47,12 +50,13 @@ kill -STOP "${server_pids[@]}"
 
 # The first stroke waits for the server's answer as long as a sound ever does (139 ms); after that no stroke
 # waits for it, and each is held for its own 39 ms at most (a slow server's sounds still go to it) until the
-# server is given up. Before, each stroke waited for a 1 s stream-open timeout: 15 s.
+# server is given up: about the pace with the server running. Before, each stroke waited for a 1 s stream-open
+# timeout: 15 s.
 t0=$(now_ms)
 key End
 check "End draws the figure while the server is stopped" poll 10 figure_shown fig2
 figure_ms=$(($(now_ms) - t0))
-limit=$((3 * REF_MS + 139 + 14 * 39))
+limit=$((3 * REF_MS + 139 + running_ms * 3 / 2))
 log "End to the drawn figure with the server stopped: $figure_ms ms (allowed $limit ms)"
 check "the figure waits for no server answer beyond the first stroke" test "$figure_ms" -lt "$limit"
 
