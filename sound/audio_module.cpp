@@ -27,8 +27,8 @@
 //                  └── failed, no answer, or the connection dropped (from any state)
 //   Sound        start() on a running stream writes it at once; while the connection or stream is on its
 //                way, the sound waits as pending and is written when the stream runs, unless the player
-//                has stopped waiting for it (kPlacingMargin). While an answer is overdue by more than a
-//                sound waits for it, sounds still go to the server but are held for their length only.
+//                has stopped waiting for it (kPlacingMargin). While an answer is long overdue
+//                (kAnswerOverdue), sounds still go to the server but are held for their length only.
 //   Clock        a sound's end is placed by the first timing report asked for after it was written; it has
 //                been heard once a later report's read index, less the sink's latency, plus at most that
 //                latency of time since the report (what the server has read plays on by itself), is past
@@ -72,6 +72,9 @@ constexpr uint64_t kIdleCloseMicroseconds = 4'000'000;
 // two busy loops and other builds beside it (load average 7 on 2 cores), and more under heavier load: until
 // then its sounds are still played, held for their length only.
 constexpr milliseconds kAnswerTimeout{2000};
+// An answer overdue this long, beyond what a busy machine was seen to take, makes a stall likely: the player
+// then holds a sound for its length only rather than until the server could have told it heard.
+constexpr milliseconds kAnswerOverdue{300};
 // After the connection was dropped, how long before a sound tries to reach the server again.
 constexpr milliseconds kRetryInterval{3000};
 
@@ -501,12 +504,10 @@ class PulseSinks final : public AudioSinks {
     settleFailures(now);
     if (!connection_->begin(now)) return silent();
     if (stream_->isOpen() && !stream_->fits(spec)) stream_->close();
-    // An answer overdue by more than a sound waits for it: the server is slow or stalled. The sound still
-    // goes to it, but the player holds it for its length only, as it would for a sound whose end is never
-    // reported, and does not wait again for the same answer.
-    const auto margin = std::chrono::duration_cast<milliseconds>(kBlockingMargin);
+    // An answer long overdue: the server is likely stalled. The sound still goes to it, but the player holds
+    // it for its length only and does not wait again for the same answer.
     const auto placing = std::chrono::duration_cast<milliseconds>(kPlacingMargin);
-    unsure_ = stream_->owesTiming(now, margin) ||
+    unsure_ = stream_->owesTiming(now, kAnswerOverdue) ||
               (connection_->connecting() && now - connection_->since() > placing) ||
               (stream_->opening() && now - stream_->since() > placing);
     if (stream_->running()) {
