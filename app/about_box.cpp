@@ -53,13 +53,8 @@ CAboutBox::CAboutBox(QWidget* parent)
   };
   const QString version = QString::fromLatin1(kVersionLabel.data(), static_cast<qsizetype>(kVersionLabel.size()));
   place(makeText(QStringLiteral("RETRAX Version ") + version, "versionText"), 40, 10, 119, 8);
-  // The notice is a line of the template, 119 units wide; its text wraps there and may run on below.
-  QLabel* notice =
-      makeText(QStringLiteral("A puzzle of retracing strokes. Free software under the MIT licence."), "noticeText");
-  notice->setWordWrap(true);
-  const int noticeWidth = dialogUnitsX(119);
-  notice->setGeometry(dialogUnitsX(40), dialogUnitsY(25), noticeWidth,
-                      std::max(dialogUnitsY(8), notice->heightForWidth(noticeWidth)));
+  // The notice is one line of the template, 119 x 8 units: its text fits that.
+  place(makeText(QStringLiteral("A retracing puzzle. MIT licence."), "noticeText"), 40, 25, 119, 8);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("okButton"));
@@ -67,8 +62,7 @@ CAboutBox::CAboutBox(QWidget* parent)
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   place(ok, 178, 7, 50, 14);
 
-  setFixedSize(std::max(dialogUnitsX(235), notice->geometry().right() + 1),
-               std::max(dialogUnitsY(55), notice->geometry().bottom() + 1 + dialogUnitsY(4)));
+  setFixedSize(dialogUnitsX(235), dialogUnitsY(55));
   ok->setFocus();
 }
 

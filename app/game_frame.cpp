@@ -2,6 +2,7 @@
 #include "game_frame.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -123,6 +124,9 @@ void CGameFrame::showOnScreen() {
     const QRect exact = where->handle()->availableGeometry();
     if (native->geometry() != exact) native->setGeometry(exact);
   }
+  // With no window manager nothing makes the new window active, and Alt+F4 and Alt+F would wait for a click.
+  // (A Wayland compositor always activates it itself.)
+  if (QGuiApplication::platformName() != QLatin1String("wayland")) activateWindow();
   view_->setFocus();
 }
 

@@ -6,7 +6,7 @@
 namespace retrax {
 
 // Raised whenever AudioSinks or WavImage change shape, so a stale module is refused rather than misread.
-inline constexpr int kAudioModuleInterface = 1;
+inline constexpr int kAudioModuleInterface = 2;
 inline constexpr const char* kAudioModuleFactory = "retrax_audio_make_sinks";
 inline constexpr const char* kAudioModuleFileName = "retrax-audio.so";
 

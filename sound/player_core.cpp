@@ -45,17 +45,27 @@ void CorePlayer::playAsync(SoundId id) { start(id); }
 void CorePlayer::playSync(SoundId id) {
   const std::optional<std::chrono::microseconds> length = start(id);
   if (!length) return;
-  // The output's own thread reports the end; this thread only sleeps, so input stays queued. No sound
-  // is over before its length has passed (the server's clock runs a few milliseconds ahead at a
-  // stream's start, which would hurry a run of short sounds), and one whose end is never reported holds
-  // the game no longer than its length and a margin.
-  const std::chrono::microseconds ends = parts_.clock->now() + *length;
+  // The output's own thread reports the end; this thread only sleeps, so input stays queued. A sound whose
+  // output is still on its way is waited for a little; once it plays, no sound is over before its length
+  // has passed (the server's clock runs a few milliseconds ahead at a stream's start, which would hurry a
+  // run of short sounds), and one whose end is never reported holds the game no longer than its length and
+  // a margin.
+  Clock& clock = *parts_.clock;
+  std::chrono::microseconds now = clock.now();
+  const std::chrono::microseconds giveUp = now + kPlacingMargin;
+  Progress progress = Progress::kPlacing;
+  while ((progress = sinks_->progress()) == Progress::kPlacing) {
+    if (now >= giveUp) return;
+    clock.sleepFor(kPollInterval);
+    now = clock.now();
+  }
+  const std::chrono::microseconds ends = now + *length;
   const std::chrono::microseconds deadline = ends + kBlockingMargin;
   for (;;) {
-    const bool heard = sinks_->playing();
-    const std::chrono::microseconds now = parts_.clock->now();
-    if (now >= deadline || (now >= ends && !heard)) break;
-    parts_.clock->sleepFor(now < ends ? std::min(kPollInterval, ends - now) : kPollInterval);
+    if (now >= deadline || (now >= ends && progress == Progress::kOver)) break;
+    clock.sleepFor(now < ends ? std::min(kPollInterval, ends - now) : kPollInterval);
+    now = clock.now();
+    progress = sinks_->progress();
   }
 }
 

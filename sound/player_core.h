@@ -13,14 +13,20 @@
 
 namespace retrax {
 
-// The audio outputs the player drives: the audio server through libpulse, a fake in tests.
+// Where the sound last started is: still waiting for the output (a stream on its way), being played, or
+// over (heard to its end, or given up).
+enum class Progress { kPlacing, kPlaying, kOver };
+
+// The audio outputs the player drives: the audio server through libpulse, a fake in tests. Neither call
+// waits for the server.
 class AudioSinks {
  public:
   virtual ~AudioSinks() = default;
-  // Stops whatever plays, then starts `sound` from its first sample. False when nothing started.
+  // Stops whatever plays, then starts `sound` from its first sample, or keeps it until the output is
+  // ready. False when nothing started.
   virtual bool start(const WavImage& sound) = 0;
-  // Whether the sound last started is still being heard. Called often while a blocking sound waits.
-  virtual bool playing() = 0;
+  // Called often while a blocking sound waits.
+  virtual Progress progress() = 0;
 };
 
 class Clock {
@@ -42,6 +48,9 @@ struct PlayerParts {
 
 // How long a blocking sound may outlast its own length when the output never reports its end.
 inline constexpr std::chrono::microseconds kBlockingMargin{100'000};
+// How long a blocking sound waits for an output still on its way (connecting, opening its stream): a server
+// on a busy machine may take some hundreds of milliseconds.
+inline constexpr std::chrono::microseconds kPlacingMargin{400'000};
 // How often a blocking sound looks at the output.
 inline constexpr std::chrono::microseconds kPollInterval{1'000};
 

@@ -21,8 +21,8 @@ namespace retrax {
 namespace {
 
 constexpr int kRoundTimerMs = kRoundPauseMs;
-// How long a blocking sound waits for the compositor to show the frame before it: several frames of a busy
-// compositor, yet short enough that a window the compositor does not draw only delays the first sound.
+// How long a frame waits for the compositor to have drawn the one before: several frames of a busy
+// compositor, yet short enough that a window the compositor does not draw only delays one stroke.
 constexpr int kFrameShownTimeoutMs = 200;
 
 // Tells once per run which mapped face is missing, so a changed look is explained.
@@ -115,6 +115,8 @@ void CRETRAXView::showFramebuffer(const QRegion& deviceRegion) {
   if (!isVisible() || showingFramebuffer_) return;
   // repaint(), not update(): what a painter drew must be on screen before a blocking sound starts.
   const QRegion region = coarsened(deviceRegion);
+  // One stroke a frame: the compositor has drawn the last one before the next is committed.
+  if (wayland_) wayland_->waitForPresented(kFrameShownTimeoutMs);
   showingFramebuffer_ = true;
   repaint(toLogical(region, devicePixelRatioF()));
   showingFramebuffer_ = false;
@@ -215,8 +217,8 @@ void CRETRAXView::refreshTitle() {
 void CRETRAXView::playSoundAsync(SoundId id) { sounds_.playAsync(id); }
 
 void CRETRAXView::playSoundSync(SoundId id) {
-  // What was drawn before a blocking sound is on screen before the sound starts.
-  if (wayland_ && window()->windowHandle()) wayland_->waitUntilShown(window()->windowHandle(), kFrameShownTimeoutMs);
+  // What was drawn before a blocking sound goes to the compositor with the sound's start, not after it.
+  if (wayland_) wayland_->present(window()->windowHandle());
   sounds_.playSync(id);
 }
 

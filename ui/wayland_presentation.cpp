@@ -35,7 +35,7 @@ void WaylandPresentation::frameDone(void* data, wl_callback* callback, unsigned)
 
 void WaylandPresentation::send() { wl_display_flush(display_); }
 
-void WaylandPresentation::waitUntilShown(QWindow* window, int timeoutMs) {
+void WaylandPresentation::present(QWindow* window) {
   static const wl_callback_listener listener{&WaylandPresentation::frameDone};
   wl_display_dispatch_queue_pending(display_, queue_);
   QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
@@ -53,9 +53,14 @@ void WaylandPresentation::waitUntilShown(QWindow* window, int timeoutMs) {
   pending_ = wl_surface_frame(wrapper);
   wl_proxy_wrapper_destroy(wrapper);
   wl_callback_add_listener(pending_, &listener, this);
+  givenUp_ = false;
   wl_surface_commit(surface);
   send();
+}
 
+void WaylandPresentation::waitForPresented(int timeoutMs) {
+  wl_display_dispatch_queue_pending(display_, queue_);
+  if (!pending_ || givenUp_) return;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   const int fd = wl_display_get_fd(display_);
@@ -72,7 +77,10 @@ void WaylandPresentation::waitUntilShown(QWindow* window, int timeoutMs) {
       if (wl_display_read_events(display_) < 0) return;
     } else {
       wl_display_cancel_read(display_);
-      if (left <= 0) return;
+      if (left <= 0) {
+        givenUp_ = true;
+        return;
+      }
     }
     wl_display_dispatch_queue_pending(display_, queue_);
   }

@@ -200,7 +200,7 @@ TEST_F(GameFrameTest, AboutBoxIsModalWithOkAsDefault) {
     auto* ok = box->findChild<QPushButton*>(QStringLiteral("okButton"));
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
     EXPECT_TRUE(ok->isDefault());
-    // The template: 235 x 55 dialog units, the notice a column 119 units wide in which it wraps, and
+    // The template: 235 x 55 dialog units, the notice one line of 119 x 8 units that its text fits, and
     // everything inside the box.
     auto* about = qobject_cast<CAboutBox*>(box);
     EXPECT_EQ(box->size(), QSize(about->dialogUnitsX(235), about->dialogUnitsY(55)));
@@ -209,9 +209,10 @@ TEST_F(GameFrameTest, AboutBoxIsModalWithOkAsDefault) {
     EXPECT_GE(box->height(), 80);
     EXPECT_LE(box->height(), 100);
     auto* notice = box->findChild<QLabel*>(QStringLiteral("noticeText"));
-    EXPECT_EQ(notice->width(), about->dialogUnitsX(119));
-    EXPECT_TRUE(notice->wordWrap());
-    EXPECT_GT(notice->height(), 2 * QFontMetrics(notice->font()).height());
+    EXPECT_EQ(notice->geometry(), QRect(about->dialogUnitsX(40), about->dialogUnitsY(25), about->dialogUnitsX(119),
+                                        about->dialogUnitsY(8)));
+    EXPECT_LE(QFontMetrics(notice->font()).horizontalAdvance(notice->text()), notice->width());
+    EXPECT_LE(QFontMetrics(notice->font()).height(), notice->height());
     for (QWidget* child : box->findChildren<QWidget*>()) {
       EXPECT_TRUE(box->rect().contains(child->geometry())) << child->objectName().toStdString();
     }

@@ -4,6 +4,15 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin silent
 e2e_start_x 1280x800
 e2e_no_audio
+
+# No display at all: one line that says so, and status 1 (not Qt's abort).
+nodisplay_err=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$E2E_BIN" 2>&1 >/dev/null)
+nodisplay_status=$?
+log "without a display: status $nodisplay_status, said: $nodisplay_err"
+check "without a display the program exits with status 1" test "$nodisplay_status" = 1
+check "without a display it says so in one line" \
+  eval '[[ $(wc -l <<<"$nodisplay_err") == 1 && $nodisplay_err == "retrax: cannot open display "* ]]'
+
 require "the program starts without an audio server" e2e_start_game
 home_painted() { shot home && locate_view home && is_home home; }
 require "the Home page is painted" poll 10 home_painted
@@ -92,3 +101,11 @@ chord Alt f
 require "Alt+F opens the File menu again" poll 5 popup_not
 key x
 check "File > Exit ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+
+# With no window manager the window is active when it first shows: Alt+F4 works before any click or focus.
+launch_game xcb
+require "the program starts again" poll 20 find_main_window
+require "its Home page is painted" poll 10 home_painted
+pointer_to 0 0
+chord Alt F4
+check "Alt+F4 before any click ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'

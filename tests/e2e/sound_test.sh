@@ -126,6 +126,16 @@ check "the won round is followed by the next figure" poll 10 next_round fig3
 figure_sounds
 key Home
 check "Home ends the game" poll 5 eval 'shot end && is_home end'
+
+# ---- the first figure of a game after 5 s of quiet: the idle stream has closed (PulseAudio) or been corked
+# (PipeWire), and the first stroke comes with the stream's return -------------------------------------------
+sleep 5.5
+quiet_from=${#expected[@]}
+key End
+check "End after 5 s of quiet draws a figure" poll 10 figure_done quiet
+figure_sounds
+key Home
+poll 5 eval 'shot end2 && is_home end2'
 sleep 3
 record_stop
 
@@ -162,15 +172,28 @@ wrong=()
 for ((i = 0; i < ${#heard[@]} || i < ${#expected[@]}; i++)); do
   want=${expected[i]:-nothing}
   got=${heard[i]:-none}
+  holes_in=${got##* }
   got=${got% *}
   len=${got#* }
   if [[ $want == nothing || $got == none ]] ||
     ! awk -v a="$len" -v b="${length[$want]}" 'BEGIN {
         split(a, x, " "); for (k = 1; k <= 2; k++) if (x[k] - b <= 5.05 && b - x[k] <= 5.05) exit 0; exit 1 }'; then
-    wrong+=("#$((i + 1)) $want: $got")
+    # A sound with holes in it is the server's doing (see the note above); one cut short without is ours.
+    wrong+=("#$((i + 1)) $want: $got$([[ $got != none && $holes_in != 0 ]] && echo " ($holes_in hole(s))")")
   fi
 done
 check "each sound whole and in order${wrong:+ (not so: ${wrong[*]})}" test "${#wrong[@]}" = 0
+# The figure after the quiet on its own: its fifteen strokes, none cut, merged or missing.
+quiet_wrong=()
+for ((i = quiet_from; i < quiet_from + 15; i++)); do
+  got=${heard[i]:-none}
+  got=${got% *}
+  if [[ $got == none ]] || ! awk -v a="${got#* }" -v b="${length[stroke]}" 'BEGIN {
+      split(a, x, " "); for (k = 1; k <= 2; k++) if (x[k] - b <= 5.05 && b - x[k] <= 5.05) exit 0; exit 1 }'; then
+    quiet_wrong+=("#$((i - quiet_from + 1)): $got")
+  fi
+done
+check "after 5 s of quiet, 15 whole strokes${quiet_wrong:+ (not so: ${quiet_wrong[*]})}" test "${#quiet_wrong[@]}" = 0
 last_end=$(tail -1 <<<"$(printf '%s\n' "${heard[@]}")" | awk '{ printf "%d", $1 + $2 }')
 total_ms=$(($(stat -c %s "$REC_FILE") / 2 * 1000 / 22050))
 check "quiet after the last sound (${last_end} of ${total_ms} ms)" test $((total_ms - last_end)) -ge 2500

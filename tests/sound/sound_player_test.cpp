@@ -47,23 +47,29 @@ struct SinkLog {
 
 class FakeSinks final : public AudioSinks {
  public:
-  FakeSinks(SinkLog& log, FakeClock& clock, bool startWorks, microseconds heardFor)
-      : log_(log), clock_(clock), startWorks_(startWorks), heardFor_(heardFor) {
+  FakeSinks(SinkLog& log, FakeClock& clock, bool startWorks, microseconds placingFor, microseconds heardFor)
+      : log_(log), clock_(clock), startWorks_(startWorks), placingFor_(placingFor), heardFor_(heardFor) {
     ++log_.made;
   }
   ~FakeSinks() override { ++log_.destroyed; }
   bool start(const WavImage& sound) override {
     log_.startedFrames.push_back(sound.frameCount());
-    endsAt_ = clock_.now() + heardFor_;
+    placedAt_ = clock_.now() + placingFor_;
+    endsAt_ = placedAt_ + heardFor_;
     return startWorks_;
   }
-  bool playing() override { return clock_.now() < endsAt_; }
+  Progress progress() override {
+    if (clock_.now() < placedAt_) return Progress::kPlacing;
+    return clock_.now() < endsAt_ ? Progress::kPlaying : Progress::kOver;
+  }
 
  private:
   SinkLog& log_;
   FakeClock& clock_;
   bool startWorks_;
+  microseconds placingFor_;
   microseconds heardFor_;
+  microseconds placedAt_{0};
   microseconds endsAt_{0};
 };
 
@@ -72,6 +78,7 @@ class FakeSinks final : public AudioSinks {
 struct OutputSetup {
   bool haveOutput = true;
   bool startWorks = true;
+  microseconds placingFor{0};  // how long the output keeps a sound before it plays
   microseconds heardFor{0};
 };
 
@@ -93,7 +100,7 @@ struct Rig {
             ++log.made;
             return nullptr;
           }
-          return std::make_unique<FakeSinks>(log, clock, setup.startWorks, setup.heardFor);
+          return std::make_unique<FakeSinks>(log, clock, setup.startWorks, setup.placingFor, setup.heardFor);
         },
         &clock});
   }
@@ -143,6 +150,31 @@ TEST(CorePlayer, BlockingPlayLastsFromItsLengthToTheReportedEndWithinTheMargin) 
       EXPECT_GE(took, sound.length + timing.extra);
       EXPECT_LT(took, sound.length + timing.extra + kPollInterval + 1us);
       EXPECT_EQ(rig.log.startedFrames, std::vector<uint32_t>{sound.frames});
+    }
+  }
+}
+
+// An output still on its way (a stream opening) is waited for within its margin; the sound's length counts
+// from when it plays. One that never gets there holds the game for that margin alone.
+TEST(CorePlayer, BlockingPlayWaitsForAnOutputOnItsWayWithinTheMargin) {
+  struct Placing {
+    microseconds placingFor;
+    microseconds took;  // beyond the sound's length, or in all when nothing played
+    bool played;
+  };
+  const Placing cases[] = {
+      {1'000us, 1'000us, true},
+      {kPlacingMargin - 1'000us, kPlacingMargin - 1'000us, true},
+      {3600s, kPlacingMargin, false},
+  };
+  for (const Placing& c : cases) {
+    for (const SoundCase& sound : kSounds) {
+      SCOPED_TRACE(testing::Message() << c.placingFor.count() << " us, sound " << static_cast<int>(sound.id));
+      Rig rig({.placingFor = c.placingFor, .heardFor = sound.length});
+      const microseconds took = rig.time(true, sound.id);
+      const microseconds expected = c.played ? sound.length + c.took : c.took;
+      EXPECT_GE(took, expected);
+      EXPECT_LT(took, expected + kPollInterval + 1us);
     }
   }
 }

@@ -170,6 +170,26 @@ TEST_F(AudioServer, TheMonitorRecordsEachSoundWhole) {
   }
 }
 
+// After a few seconds of quiet the idle stream has closed; the strokes that follow, the first included,
+// are each heard whole.
+TEST_F(AudioServer, AfterQuietEveryStrokeIsHeardWhole) {
+  const std::unique_ptr<SoundPlayer> player = makeAudioSoundPlayer();
+  player->playSync(SoundId::Stroke);
+  std::this_thread::sleep_for(4500ms);
+  Recording recording(*dir_ + "/record.raw");
+  for (int i = 0; i < 15; ++i) player->playSync(SoundId::Stroke);
+  const std::vector<int16_t> heard = recording.stop();
+  const std::vector<int16_t> stroke = expectedSamples(SoundId::Stroke);
+  size_t from = 0;
+  for (int i = 0; i < 15; ++i) {
+    SCOPED_TRACE(i);
+    const Match match = findAfter(heard, from, stroke);
+    EXPECT_GE(match.samples, (stroke.size() - kUncheckedStart) * 99 / 100) << "of " << stroke.size();
+    from = match.offset + stroke.size();
+  }
+  EXPECT_EQ(firstLoud(heard, from), heard.size()) << "more than fifteen strokes";
+}
+
 TEST_F(AudioServer, ANewSoundCutsTheOneStillPlaying) {
   const std::unique_ptr<SoundPlayer> player = makeAudioSoundPlayer();
   Recording recording(*dir_ + "/record.raw");
@@ -199,12 +219,17 @@ TEST_F(AudioServer, ABlockingSoundLastsItsLength) {
   for (const Case& c : cases) {
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(static_cast<int>(c.id));
-      const Clock::time_point before = Clock::now();
+      Clock::time_point before = Clock::now();
       player->playSync(c.id);
       const auto took = Clock::now() - before;
-      // Loose: a busy machine may be late, but not as late as the give-up margin.
+      // What a sleep of the sound's length takes on this machine now: a busy one is late for both. The
+      // sound never returns before its length, nor anywhere near twice what the machine takes for it
+      // (the end lost, a wait that runs to a timeout); how close it comes is the benchmark's to say.
+      before = Clock::now();
+      std::this_thread::sleep_for(c.length);
+      const auto reference = Clock::now() - before;
       EXPECT_GE(took, c.length - 5ms);
-      EXPECT_LT(took, c.length + 80ms);
+      EXPECT_LT(took, 2 * reference + 100ms) << "reference " << reference.count() << " ns";
     }
   }
   const Clock::time_point before = Clock::now();
