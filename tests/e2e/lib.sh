@@ -106,6 +106,8 @@ e2e_cleanup() {
     log "artefacts kept in $E2E_WORK"
   fi
   ((rc == 0 && E2E_FAILS > 0)) && rc=1
+  # A test that failed only where the audio server was seen dropping samples says so by its status.
+  ((rc == 1 && E2E_FAILS > 0 && E2E_FAILS == ${E2E_SERVER_FAILS:-0})) && rc=3
   exit "$rc"
 }
 

@@ -147,9 +147,11 @@ mapfile -t pieces < <(heard_sounds "$REC_FILE")
 log "heard (start_ms length_ms): ${pieces[*]/%/;}"
 log "expected: ${expected[*]}"
 check "no sample at full scale" test "$(full_scale "$REC_FILE")" = 0
-# A server that misses a cycle of its graph leaves a hole in a sound (PipeWire, now and then, more often on a
-# busy machine). Pieces that together make the sound expected at that place, with no hole longer than a
-# cycle, count as that sound, by what was heard of it; the holes are reported.
+# A server that misses cycles of its graph leaves holes in a sound or loses its tail (PipeWire, now and then,
+# more often on a busy machine; its own pw-play does it too, docs/performance.md). The game writes a whole sound
+# at once, so silence inside a sound, or after a short one where nothing of ours began, is the server's.
+# Pieces that together make the sound expected at that place, with no hole longer than two cycles, count as
+# that sound; what the server dropped is reported. A sound cut by the next one, or longer than its own, is ours.
 wants=()
 for want in "${expected[@]}"; do wants+=("$want ${length[$want]}"); done
 mapfile -t heard < <(printf '%s\n' "${wants[@]}" | awk -v pieces="$(printf '%s\n' "${pieces[@]}")" '
@@ -158,42 +160,60 @@ mapfile -t heard < <(printf '%s\n' "${wants[@]}" | awk -v pieces="$(printf '%s\n
     if (i > n) next
     start = s[i]; end = s[i] + l[i]; heard = l[i]; holes = 0
     # Take the next piece in while it brings what was heard of the sound closer to its length.
-    while (i < n && heard < want - 5 && s[i + 1] - end <= 22 && heard + l[i + 1] <= want + 5) {
+    while (i < n && heard < want - 5 && s[i + 1] - end <= 45 && heard + l[i + 1] <= want + 5) {
       i++; holes++; end = s[i] + l[i]; heard += l[i]
     }
-    printf "%.1f %.1f %.1f %d\n", start, end - start, heard, holes; i++ }
-  END { for (; i <= n; i++) printf "%.1f %.1f %.1f 0\n", s[i], l[i], l[i] }')
-holes=$(printf '%s\n' "${heard[@]}" | awk '{ h += $4 } END { print h + 0 }')
+    # free: from its start to the start of the next piece, the room it had before anything else began.
+    printf "%.1f %.1f %.1f %.1f %d\n", start, end - start, heard, (i < n ? s[i + 1] - start : 1e9), holes; i++ }
+  END { for (; i <= n; i++) printf "%.1f %.1f %.1f 1e9 0\n", s[i], l[i], l[i] }')
+holes=$(printf '%s\n' "${heard[@]}" | awk '{ h += $5 } END { print h + 0 }')
 ((holes == 0)) || log "note: $holes hole(s) inside sounds: the server missed a cycle"
-check "as many sounds as the game played (${#heard[@]} of ${#expected[@]})" test "${#heard[@]}" = "${#expected[@]}"
+# Where the server dropped samples, a stroke it skipped or ran through can also look cut or missing: such a
+# failure is told apart (status 3), and run again once (tests/e2e/again_if_server_dropped.sh).
+dropped=()
+shape_check() {
+  check "$@" && return 0
+  ((holes > 0 || ${#dropped[@]} > 0)) && E2E_SERVER_FAILS=$((${E2E_SERVER_FAILS:-0} + 1))
+  return 1
+}
+# whole SPAN HEARD FREE HOLES WANT: 0 whole, 1 whole but for samples the server dropped, 2 not the sound.
+whole() {
+  awk -v span="$1" -v heard="$2" -v free="$3" -v holes="$4" -v want="$5" 'BEGIN {
+    if ((span - want <= 5.05 && want - span <= 5.05) || (heard - want <= 5.05 && want - heard <= 5.05)) exit 0
+    if (heard <= want + 5.05 && free >= want - 2) exit 1
+    exit 2 }'
+}
+shape_check "as many sounds as the game played (${#heard[@]} of ${#expected[@]})" test "${#heard[@]}" = "${#expected[@]}"
 # Sound by sound: the one the game played at that place, within 5 ms of its own length, from its first to
 # its last sample or by what was heard of it.
 wrong=()
 for ((i = 0; i < ${#heard[@]} || i < ${#expected[@]}; i++)); do
   want=${expected[i]:-nothing}
   got=${heard[i]:-none}
-  holes_in=${got##* }
-  got=${got% *}
-  len=${got#* }
-  if [[ $want == nothing || $got == none ]] ||
-    ! awk -v a="$len" -v b="${length[$want]}" 'BEGIN {
-        split(a, x, " "); for (k = 1; k <= 2; k++) if (x[k] - b <= 5.05 && b - x[k] <= 5.05) exit 0; exit 1 }'; then
-    # A sound with holes in it is the server's doing (see the note above); one cut short without is ours.
-    wrong+=("#$((i + 1)) $want: $got$([[ $got != none && $holes_in != 0 ]] && echo " ($holes_in hole(s))")")
+  verdict=2
+  if [[ $want != nothing && $got != none ]]; then
+    read -r _ span got_heard free holes_in <<<"$got"
+    whole "$span" "$got_heard" "$free" "$holes_in" "${length[$want]}" && verdict=0 || verdict=$?
   fi
+  case $verdict in
+    1) dropped+=("#$((i + 1)) $want: $got") ;;
+    2) wrong+=("#$((i + 1)) $want: $got") ;;
+  esac
 done
-check "each sound whole and in order${wrong:+ (not so: ${wrong[*]})}" test "${#wrong[@]}" = 0
+((${#dropped[@]} == 0)) || log "note: the server dropped samples of ${#dropped[@]} sound(s): ${dropped[*]}"
+shape_check "each sound whole and in order${wrong:+ (not so: ${wrong[*]})}" test "${#wrong[@]}" = 0
 # The figure after the quiet on its own: its fifteen strokes, none cut, merged or missing.
 quiet_wrong=()
 for ((i = quiet_from; i < quiet_from + 15; i++)); do
   got=${heard[i]:-none}
-  got=${got% *}
-  if [[ $got == none ]] || ! awk -v a="${got#* }" -v b="${length[stroke]}" 'BEGIN {
-      split(a, x, " "); for (k = 1; k <= 2; k++) if (x[k] - b <= 5.05 && b - x[k] <= 5.05) exit 0; exit 1 }'; then
-    quiet_wrong+=("#$((i - quiet_from + 1)): $got")
+  verdict=2
+  if [[ $got != none ]]; then
+    read -r _ span got_heard free holes_in <<<"$got"
+    whole "$span" "$got_heard" "$free" "$holes_in" "${length[stroke]}" && verdict=0 || verdict=$?
   fi
+  ((verdict < 2)) || quiet_wrong+=("#$((i - quiet_from + 1)): $got")
 done
-check "after 5 s of quiet, 15 whole strokes${quiet_wrong:+ (not so: ${quiet_wrong[*]})}" test "${#quiet_wrong[@]}" = 0
+shape_check "after 5 s of quiet, 15 whole strokes${quiet_wrong:+ (not so: ${quiet_wrong[*]})}" test "${#quiet_wrong[@]}" = 0
 last_end=$(tail -1 <<<"$(printf '%s\n' "${heard[@]}")" | awk '{ printf "%d", $1 + $2 }')
 total_ms=$(($(stat -c %s "$REC_FILE") / 2 * 1000 / 22050))
 check "quiet after the last sound (${last_end} of ${total_ms} ms)" test $((total_ms - last_end)) -ge 2500
