@@ -228,7 +228,7 @@ void faces() {
     int32_t weight;
   };
   const Case cases[] = {
-      {"Arial Bold", L"Liberation Sans", 700},
+      {"Arial Bold", L"Arial", 700},  // a full name: the test prefix holds Liberation Sans Bold under it
       {"Century Gothic", L"URW Gothic", 400},
       {"Microsoft Sans Serif", L"Liberation Sans", 400},
       {"MS Sans Serif", L"Liberation Sans", 400},

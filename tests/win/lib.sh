@@ -5,6 +5,7 @@
 # e2e_no_audio), win_prefix, then e2e_start_game; the e2e helpers (shots, pixels, keys, clicks, recordings)
 # work unchanged, since Wine's windows are X windows.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
+KC[F10]=76
 
 WIN_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -68,4 +69,66 @@ win_window() {
   w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
   [[ -n $w ]] || return 1
   DIALOG_WIN=$w
+}
+
+# Wine's frame of a maximised window lies partly off the screen: the part on it.
+window_geometry() {
+  local out x y w h
+  out=$(xwininfo -id "$1" 2>/dev/null) || return 1
+  x=$(awk '/Absolute upper-left X/{print $4}' <<<"$out")
+  y=$(awk '/Absolute upper-left Y/{print $4}' <<<"$out")
+  w=$(awk '/Width:/{print $2}' <<<"$out")
+  h=$(awk '/Height:/{print $2}' <<<"$out")
+  WIN_X=$((x < 0 ? 0 : x))
+  WIN_Y=$((y < 0 ? 0 : y))
+  WIN_W=$(((x + w > SCREEN_W ? SCREEN_W : x + w) - WIN_X))
+  WIN_H=$(((y + h > SCREEN_H ? SCREEN_H : y + h) - WIN_Y))
+}
+
+# win_start: a prefix and the game on its Home page; sets the view's place and layout from a shot "home".
+win_start() {
+  require "a fresh Wine prefix with the font stand-ins" win_prefix
+  require "the program starts and maps its main window" e2e_start_game
+  win_home_painted() { shot home && locate_view home && is_home home; }
+  require "the Home page is painted" poll 30 win_home_painted
+  log "view ${VIEW_W}x${VIEW_H}+$VIEW_X+$VIEW_Y unit $U"
+}
+
+# popup_box BEFORE AFTER: the bounding box "L T R B" (screen pixels) of what changed between two shots below
+# the menu bar, where a popup menu opens.
+popup_box() {
+  compare -metric AE "$E2E_WORK/$1.ppm" "$E2E_WORK/$2.ppm" -compose src -highlight-color white \
+    -lowlight-color black "$E2E_WORK/diff.png" 2>/dev/null
+  convert "$E2E_WORK/diff.png" -crop "${SCREEN_W}x$((SCREEN_H - VIEW_Y))+0+$VIEW_Y" +repage -trim \
+    -format '%X %Y %w %h' info: 2>/dev/null |
+    awk -v top="$VIEW_Y" '{ gsub(/\+/, "", $1); gsub(/\+/, "", $2); print $1, $2 + top, $1 + $3, $2 + top + $4 }'
+}
+
+# menu_lines SHOT L T R B: each line of text in a menu popup, top to bottom: "black" where its text has
+# black ink (an enabled item; on the highlight its text is white instead), "grey" where it has only grey
+# (Wine draws a disabled item's text grey). The popup's frame and separators are too thin to count.
+menu_lines() {
+  local s=$1 l=$2 t=$3 r=$4 b=$5
+  convert "$E2E_WORK/$s.ppm" -crop "$((r - l))x$((b - t))+$l+$t" +repage -depth 8 txt:- | awk '
+    NR > 1 {
+      split($1, xy, "[,:]"); y = xy[2]
+      match($0, /\([0-9]+,[0-9]+,[0-9]+/); split(substr($0, RSTART + 1, RLENGTH - 1), c, ",")
+      if (c[1] == c[2] && c[2] == c[3]) {
+        if (c[1] < 60) black[y]++; else if (c[1] >= 100 && c[1] < 200) grey[y]++; else if (c[1] >= 240) white[y]++
+      } else if (c[3] > 200 && c[1] < 100) blue[y]++
+      if (y > last) last = y
+    }
+    END {
+      on = 0
+      for (y = 0; y <= last + 1; y++) {
+        text = blue[y] > 10 && white[y] > 6 ? white[y] : black[y]
+        if (text + grey[y] > 2) {
+          if (!on) { on = 1; nb = 0; h = 0 }
+          nb += text; h++
+        } else if (on) {
+          on = 0
+          if (h >= 4) print (nb > h ? "black" : "grey")
+        }
+      }
+    }'
 }
