@@ -66,12 +66,22 @@ const SoundPlayer::Pcm* SoundPlayer::find(SoundId id) const {
 void SoundPlayer::stop() {
   if (!device_) return;
   waveOutReset(device_);
+  release();
+}
+
+void SoundPlayer::release() {
   if (prepared_) waveOutUnprepareHeader(device_, &header_, sizeof(header_));
   prepared_ = false;
 }
 
 bool SoundPlayer::start(const Pcm& pcm) {
-  stop();
+  // A sound still playing is cut; one that has ended is not, since under Wine its last milliseconds are
+  // still in the audio server's buffer when the device marks it done, and a reset would drop them.
+  if (prepared_ && !(header_.dwFlags & WHDR_DONE)) {
+    stop();
+  } else {
+    release();
+  }
   const WAVEFORMATEX& f = pcm.format;
   if (device_ && (f.nChannels != deviceFormat_.nChannels || f.nSamplesPerSec != deviceFormat_.nSamplesPerSec)) {
     waveOutClose(device_);
@@ -103,17 +113,17 @@ void SoundPlayer::playAsync(SoundId id) {
   if (const Pcm* pcm = find(id)) start(*pcm);
 }
 
+// The device marks the buffer done when it has played it (Wine's position, by contrast, counts what was
+// written). A stalled device must not hold the game: give up a second after the sound should have ended.
 void SoundPlayer::playSync(SoundId id) {
   const Pcm* pcm = find(id);
   if (!pcm || !start(*pcm)) return;
-  // A stalled device must not hold the game: give up a second after the sound should have ended.
   const ULONGLONG deadline = GetTickCount64() + pcm->durationMs + 1000;
   while (!(header_.dwFlags & WHDR_DONE)) {
     const ULONGLONG now = GetTickCount64();
     if (now >= deadline) break;
     WaitForSingleObject(done_, static_cast<DWORD>(deadline - now));
   }
-  stop();
 }
 
 }  // namespace retrax

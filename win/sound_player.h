@@ -20,7 +20,8 @@ class SoundPlayer {
 
   // Cuts whatever plays and starts the sound; silent when it or the device is missing.
   void playAsync(SoundId id);
-  // As playAsync, then returns when the device has played it, or at once when it could not start.
+  // As playAsync, then returns when the device has played its last sample, or at once when it could not
+  // start.
   void playSync(SoundId id);
 
  private:
@@ -33,13 +34,14 @@ class SoundPlayer {
   const Pcm* find(SoundId id) const;
   bool start(const Pcm& pcm);
   void stop();
+  void release();
 
   std::vector<Pcm> sounds_;
   HWAVEOUT device_ = nullptr;
   WAVEFORMATEX deviceFormat_{};
-  HANDLE done_ = nullptr;
   WAVEHDR header_{};
   bool prepared_ = false;
+  HANDLE done_ = nullptr;
 };
 
 }  // namespace retrax

@@ -132,3 +132,23 @@ menu_lines() {
       }
     }'
 }
+
+# burst_length NAME: the length in ms that bursts finds in res/sounds/NAME.wav played alone.
+burst_length() {
+  local raw=$E2E_WORK/$1.bursts.raw
+  sox "$E2E_ROOT/res/sounds/$1.wav" -t raw -e signed -b 16 -c 1 -r 22050 "$raw" && bursts "$raw" "${@:2}" |
+    awk '{ n += $2 } END { print n + 0 }'
+}
+
+# whole_sounds LENGTH: reads bursts ("start_ms length_ms") and joins the pieces of one sound of LENGTH ms. On
+# a busy machine Wine's audio thread misses its turn now and then and leaves a hole inside a sound; pieces
+# no more than 80 ms apart that together make no more than the sound (and a tenth, for the edges of the
+# holes) are one sound. Prints "start length
+# holes", where length is what was heard of it.
+whole_sounds() {
+  awk -v want="$1" '
+    function flush() { if (n) printf "%d %d %d\n", s, heard, holes; n = 0 }
+    { if (n && heard < want - 3 && $1 - end <= 80 && heard + $2 <= want * 1.1 + 5) { heard += $2; holes++; end = $1 + $2; next }
+      flush(); n = 1; s = $1; heard = $2; holes = 0; end = $1 + $2 }
+    END { flush() }'
+}

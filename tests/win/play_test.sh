@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Rounds under Wine as a player plays them: End draws an Easy figure with fifteen stroke sounds heard on the
+# sink, presses by key and by click lower the Trace Count, a round lost and its pause, and a round won by
+# retracing the figure from the screen with keypad keys and clicks.
+source "$(dirname "$0")/lib.sh"
+win_begin win_play
+E2E_AUDIO_FEEDER=0
+e2e_start_x 1280x800
+require "the audio server starts" e2e_start_audio
+win_start
+require "Num Lock is on" set_numlock on
+
+figure_done() { shot "$1" && is_play "$1" && red_dot "$1"; }
+count_digest() { region_digest "$1" $CB_VALUE; }
+points_digest() { region_digest "$1" $CB_POINTS; }
+next_round() { shot "$1" && is_play "$1" && red_dot "$1" && [[ $(count_digest "$1") == "$count16" ]]; }
+# press D: one move in direction D, by keypad key or, with "click", on the on-screen keypad.
+press() {
+  local k=${KP_OF_DIR[$1]#KP}
+  if [[ ${2:-} == click ]]; then
+    read -r l t r b <<<"${KPRECT[$k]}"
+    click $(((l + r) / 2)) $(((t + b) / 2))
+  else
+    key "KP$k"
+  fi
+}
+
+# ---- End on Easy: the figure stroke by stroke, a stroke sound after each of the first fifteen ------------
+require "recording the sink" record_start figure
+key End
+require "End shows the Play screen with the red dot" poll 15 figure_done fig1
+sleep 0.3
+record_stop
+stroke_ms=$(burst_length stroke)
+mapfile -t strokes < <(bursts "$REC_FILE" | whole_sounds "$stroke_ms")
+log "stroke sounds after End (start_ms heard_ms holes), each ${stroke_ms} ms alone: ${strokes[*]/%/;}"
+check "fifteen stroke sounds" test "${#strokes[@]}" = 15
+paced() {
+  local s len
+  for s in "${strokes[@]}"; do
+    read -r _ len _ <<<"$s"
+    ((len >= stroke_ms - 6 && len <= stroke_ms + 6)) || return 1
+  done
+  ((${strokes[-1]%% *} - ${strokes[0]%% *} >= 14 * 35))
+}
+check "each stroke sound is heard whole and waits for the one before" paced
+check "the figure has a stroke at the dot" test "$(free_directions fig1 | wc -w)" -lt 8
+count16=$(count_digest fig1)
+round1=$(region_digest fig1 $CB_ROUND)
+
+# ---- misses by click and by key lower the Trace Count; the sixteenth press loses the round ---------------
+read -r -a free <<<"$(free_directions fig1)"
+require "a direction with no stroke at the dot" test "${#free[@]}" -gt 0
+before=$count16
+press "${free[0]}" click
+count_changed() { shot "$1" && [[ $(count_digest "$1") != "$before" ]]; }
+check "a click on a keypad square that erases nothing lowers the count" poll 5 count_changed miss1
+check "the dot stays where it was after a miss" red_dot miss1
+before=$(count_digest miss1)
+sleep 0.3
+press "${free[0]}"
+check "a keypad key that erases nothing lowers the count" poll 5 count_changed miss2
+for _ in $(seq 3 15); do
+  sleep 0.3
+  press "${free[0]}"
+done
+sleep 0.5
+last_title=$(title)
+require "recording the loss" record_start loss
+press "${free[0]}"
+sleep 0.6
+key F1
+shot pause
+check "F1 in the pause after the round does not open the Scores screen" is_play pause
+check "the next round starts with a full count" poll 10 next_round fig2
+check "the round cell changed" test "$(region_digest fig2 $CB_ROUND)" != "$round1"
+record_stop
+loss_ms=$(burst_length loss 600 25)
+mapfile -t heard < <(bursts "$REC_FILE" 600 25 | whole_sounds "$loss_ms")
+log "sounds from the last press on (start_ms heard_ms holes), the loss sound ${loss_ms} ms alone: ${heard[*]/%/;}"
+loss=$(printf '%s\n' "${heard[@]}" | awk -v want="$loss_ms" '$2 >= want * 0.9 && $2 <= want * 1.1 { print; exit }')
+check "the loss sound, heard whole" test -n "$loss"
+
+# ---- a round won: retrace the figure from what the screen shows, keys and clicks in turn -----------------
+won=0
+shot=fig2
+for attempt in $(seq 12); do
+  points0=$(points_digest "$shot")
+  stranded=0
+  for move in $(seq 16); do
+    read -r -a trail <<<"$(figure_trail)"
+    ((${#trail[@]} > 0)) || { stranded=1; break; }
+    before=$(count_digest "$shot")
+    dot="$DOT_X $DOT_Y"
+    if ((move % 2)); then press "${trail[0]}"; else press "${trail[0]}" click; fi
+    if ((move == 16)); then
+      poll 5 eval 'shot won && [[ $(points_digest won) != "$points0" ]]' && won=1
+      break
+    fi
+    shot=move$move
+    poll 5 eval 'shot $shot && [[ $(count_digest $shot) != "$before" ]] && red_dot $shot' || { stranded=1; break; }
+    [[ "$DOT_X $DOT_Y" == "$dot" ]] && { stranded=1; break; }
+  done
+  ((won)) && break
+  log "attempt $attempt did not retrace its figure: a new game"
+  key Home
+  poll 5 eval 'shot home$attempt && is_home home$attempt'
+  key End
+  shot=retry$attempt
+  require "End draws a new figure" poll 15 figure_done "$shot"
+  count16=$(count_digest "$shot")
+done
+check "a round is won by keys and clicks, and its points shown" test "$won" = 1
+check "the won round is followed by the next figure" poll 10 next_round fig3
+
+key Home
+check "Home ends the game" poll 5 eval 'shot end && is_home end'
+chord Alt f
+key x
+check "File > Exit ends the program with status 0" eval 'wait_game_exit 10 && [[ $GAME_EXIT == 0 ]]'
