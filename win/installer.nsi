@@ -60,4 +60,8 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; The uninstaller runs from a copy in a temporary folder of its own, which cannot go while it runs: it
+  ; goes at the next restart.
+  StrCmp "$EXEDIR" "$INSTDIR" +2
+  RMDir /REBOOTOK "$EXEDIR"
 SectionEnd
