@@ -46,10 +46,13 @@ win_prefix() {
 }
 
 # Wine's start-up script is the process the harness watches: it ends when the program ends, with its status.
+# A binary that is no .exe (the Qt build, measured beside it) starts as itself.
 launch_game() {
   shift
   GAME_EXIT=
-  wine "$E2E_BIN" "$@" >"$E2E_WORK/game.out" 2>"$E2E_WORK/game.err" &
+  local runner=(wine)
+  [[ $E2E_BIN == *.exe ]] || runner=(env QT_QPA_PLATFORM=xcb)
+  "${runner[@]}" "$E2E_BIN" "$@" >"$E2E_WORK/game.out" 2>"$E2E_WORK/game.err" &
   GAME_PID=$!
   E2E_PIDS+=("$GAME_PID")
   GAME_START_MS=$(now_ms)
