@@ -30,8 +30,9 @@ win_cleanup() {
 WIN_SUBSTITUTES=("Century Gothic=URW Gothic" "Microsoft Sans Serif=Liberation Sans" "MS Sans Serif=Liberation Sans")
 WIN_BOLD_FONT=/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
 
-# win_prefix: a fresh prefix on the display started before: no Mono or Gecko, the font stand-ins, and Wine
-# drawing its own window frames (there is no window manager, as on the X11 runs).
+# win_prefix: a fresh prefix on the display started before: no Mono or Gecko, the font stand-ins, Wine
+# drawing its own window frames (there is no window manager, as on the X11 runs), and E2E_SCALE as the
+# monitor's scale.
 win_prefix() {
   wineboot -i >"$E2E_WORK/wineboot.log" 2>&1 || { log "wineboot failed"; return 1; }
   wineserver -w
@@ -42,6 +43,9 @@ win_prefix() {
   python3 "$WIN_HERE/rename_font.py" "$WIN_BOLD_FONT" "$WINEPREFIX/drive_c/windows/Fonts/arialbd.ttf" Arial Bold ||
     return 1
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || return 1
+  # The monitor's scale, as Windows' display settings set it: 96 dots per inch is 100 %.
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * E2E_SCALE)) /f >/dev/null 2>&1 ||
+    return 1
   wineserver -w
 }
 
@@ -143,15 +147,14 @@ burst_length() {
     awk '{ n += $2 } END { print n + 0 }'
 }
 
-# whole_sounds LENGTH: reads bursts ("start_ms length_ms") and joins the pieces of one sound of LENGTH ms. On
-# a busy machine Wine's audio thread misses its turn now and then and leaves a hole inside a sound; pieces
-# no more than 80 ms apart that together make no more than the sound (and a tenth, for the edges of the
-# holes) are one sound. Prints "start length
-# holes", where length is what was heard of it.
+# whole_sounds LENGTH [GAP_MS]: reads bursts ("start_ms length_ms") and joins the pieces of one sound of
+# LENGTH ms. On a busy machine Wine's audio thread misses its turn now and then and leaves a hole inside a
+# sound; pieces no more than GAP_MS (80) apart that together make no more than the sound (and a tenth, for the
+# edges of the holes) are one sound. Prints "start length holes", where length is what was heard of it.
 whole_sounds() {
-  awk -v want="$1" '
+  awk -v want="$1" -v gap="${2:-80}" '
     function flush() { if (n) printf "%d %d %d\n", s, heard, holes; n = 0 }
-    { if (n && heard < want - 3 && $1 - end <= 80 && heard + $2 <= want * 1.1 + 5) { heard += $2; holes++; end = $1 + $2; next }
+    { if (n && heard < want - 3 && $1 - end <= gap && heard + $2 <= want * 1.1 + 5) { heard += $2; holes++; end = $1 + $2; next }
       flush(); n = 1; s = $1; heard = $2; holes = 0; end = $1 + $2 }
     END { flush() }'
 }

@@ -76,7 +76,8 @@ check "the next round starts with a full count" poll 10 next_round fig2
 check "the round cell changed" test "$(region_digest fig2 $CB_ROUND)" != "$round1"
 record_stop
 loss_ms=$(burst_length loss 600 25)
-mapfile -t heard < <(bursts "$REC_FILE" 600 25 | whole_sounds "$loss_ms")
+# Nothing else plays here, so a hole of up to 300 ms is still inside the loss sound.
+mapfile -t heard < <(bursts "$REC_FILE" 600 25 | whole_sounds "$loss_ms" 300)
 log "sounds from the last press on (start_ms heard_ms holes), the loss sound ${loss_ms} ms alone: ${heard[*]/%/;}"
 loss=$(printf '%s\n' "${heard[@]}" | awk -v want="$loss_ms" '$2 >= want * 0.9 && $2 <= want * 1.1 { print; exit }')
 check "the loss sound, heard whole" test -n "$loss"
