@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# retrax.exe on a monitor at 200 % under Wine: logical pixels drawn at device resolution (every logical pixel a
-# 2 x 2 square, text at full resolution), clicks mapped back to logical pixels.
+# retrax.exe on a monitor at 200 % under Wine, with no audio server: logical pixels drawn at device resolution
+# (every logical pixel a 2 x 2 square, text at full resolution), clicks mapped back to logical pixels, a
+# figure drawn in silence, and Alt+F4.
 source "$(dirname "$0")/lib.sh"
 win_begin win_hidpi
 E2E_SCALE=2
@@ -40,6 +41,5 @@ check "a click on a keypad square lowers the count" poll 5 eval \
   'shot press && [[ $(region_digest press $CB_VALUE) != "$before" ]]'
 
 key Home
-chord Alt f
-key x
-check "File > Exit ends the program with status 0" eval 'wait_game_exit 10 && [[ $GAME_EXIT == 0 ]]'
+chord Alt F4
+check "Alt+F4 ends the program with status 0" eval 'wait_game_exit 10 && [[ $GAME_EXIT == 0 ]]'
