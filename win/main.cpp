@@ -105,6 +105,11 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      // A monitor of another scale at the same size sends no WM_SIZE: the new scale is taken here.
+      RECT client{};
+      GetClientRect(window, &client);
+      resize(window, client.right, client.bottom);
+      InvalidateRect(window, nullptr, FALSE);
       return 0;
     }
     case WM_ERASEBKGND:

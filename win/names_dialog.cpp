@@ -16,7 +16,10 @@ constexpr int kBelowClientBottom = 40;
 struct NamesRun {
   std::wstring nameA, nameB;
   int32_t clientWidth, clientHeight;
+  std::wstring accepted[2];  // each box's text as last accepted: the one an edit starts from
 };
+
+std::u16string_view u16(const std::wstring& text) { return {reinterpret_cast<const char16_t*>(text.data()), text.size()}; }
 
 void place(HWND dialog, const NamesRun& run) {
   RECT frame{};
@@ -43,6 +46,18 @@ std::wstring itemText(HWND dialog, int id) {
   return text;
 }
 
+// Every change to a box goes through the edit rule: what does not fit is taken back at once.
+void limitEdit(HWND dialog, int id, std::wstring& accepted) {
+  const std::wstring now = itemText(dialog, id);
+  if (now == accepted) return;
+  size_t cursor = 0;
+  const std::u16string limited = limitNameEdit(u16(accepted), u16(now), kMaxNameCharacters, cursor);
+  accepted.assign(reinterpret_cast<const wchar_t*>(limited.data()), limited.size());
+  if (accepted == now) return;
+  SetDlgItemTextW(dialog, id, accepted.c_str());
+  SendDlgItemMessageW(dialog, id, EM_SETSEL, cursor, cursor);
+}
+
 INT_PTR CALLBACK namesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* run = reinterpret_cast<NamesRun*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
@@ -50,16 +65,21 @@ INT_PTR CALLBACK namesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       run = reinterpret_cast<NamesRun*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       for (const auto& [id, name] : {std::pair{IDC_NAME_A, &run->nameA}, std::pair{IDC_NAME_B, &run->nameB}}) {
-        SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, kMaxNameCharacters, 0);
+        SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, kMaxNameCodeUnits, 0);
+        run->accepted[id - IDC_NAME_A] = *name;
         SetDlgItemTextW(dialog, id, name->c_str());
       }
       place(dialog, *run);
       return TRUE;
     case WM_COMMAND:
+      if (HIWORD(wParam) == EN_CHANGE && (LOWORD(wParam) == IDC_NAME_A || LOWORD(wParam) == IDC_NAME_B)) {
+        limitEdit(dialog, LOWORD(wParam), run->accepted[LOWORD(wParam) - IDC_NAME_A]);
+        return TRUE;
+      }
       if (LOWORD(wParam) == IDOK) {
         for (int id : {IDC_NAME_A, IDC_NAME_B}) {
           // A name given longer than the box takes (none the dialog made) is refused, not cut.
-          if (itemText(dialog, id).size() > static_cast<size_t>(kMaxNameCharacters)) {
+          if (characterCount(u16(itemText(dialog, id))) > kMaxNameCharacters) {
             MessageBoxW(dialog, L"Please enter no more than 20 characters.", L"RETRAX", MB_OK | MB_ICONEXCLAMATION);
             SetFocus(GetDlgItem(dialog, id));
             return TRUE;
@@ -114,7 +134,7 @@ std::string toUtf8(const std::wstring& text) {
 
 bool runPlayerNamesDialog(HWND owner, std::string& nameA, std::string& nameB, int32_t clientWidth,
                           int32_t clientHeight) {
-  NamesRun run{toWide(nameA), toWide(nameB), clientWidth, clientHeight};
+  NamesRun run{toWide(nameA), toWide(nameB), clientWidth, clientHeight, {}};
   if (DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_NAMES), owner, namesProc,
                       reinterpret_cast<LPARAM>(&run)) != IDOK) {
     return false;

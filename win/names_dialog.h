@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace retrax {
+#include "win/name_edit.h"
 
-inline constexpr int kMaxNameCharacters = 20;
+namespace retrax {
 
 // Modal; true for OK, with the names written back (UTF-8). The dialog's right edge goes to the owner's
 // client width and its bottom edge 40 pixels below its client height, in screen coordinates, then inside

@@ -1,6 +1,6 @@
 // Runs under Wine: the canvas and every painter through the GDI backend against the headless pixel backend
 // (fills, lines, pixels and rectangles equal to the pixel; text for placement), the faces GDI gives the
-// names the game uses, and the sounds inside retrax.exe byte for byte.
+// names the game uses, the sounds inside retrax.exe byte for byte, and the names dialog's edit rule.
 //
 //   win_draw_test.exe [retrax.exe SOUND_DIR]
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "game/tables.h"
 #include "tests/draw/pixel_backend.h"
 #include "win/gdi_backend.h"
+#include "win/name_edit.h"
 
 namespace retrax {
 namespace {
@@ -266,6 +267,38 @@ void sounds(const std::string& exe, const std::string& dir) {
   FreeLibrary(module);
 }
 
+// The names dialog's edit rule: whole characters as a player sees them, at most 20.
+void nameEdits() {
+  struct Case {
+    const char* name;
+    std::u16string before, after, want;
+    size_t cursor;
+  };
+  const std::u16string twenty = u"abcdefghijklmnopqrst";
+  const Case cases[] = {
+      {"a 21st character is refused", twenty, twenty + u"u", twenty, 20},
+      {"a paste keeps what fits", u"ab", u"ab0123456789012345678999", u"ab012345678901234567", 20},
+      {"a paste in the middle keeps the end", u"abyz", u"ab0123456789012345678999yz", u"ab0123456789012345yz", 18},
+      {"deleting always stands", twenty + u"uv", twenty + u"u", twenty + u"u", 21},
+      {"an emoji of two code units is one character", std::u16string(19, u'x'), std::u16string(19, u'x') + u"\U0001F3B2",
+       std::u16string(19, u'x') + u"\U0001F3B2", 21},
+      {"a flag is one character", std::u16string(19, u'x'), std::u16string(19, u'x') + u"\U0001F1EB\U0001F1F7",
+       std::u16string(19, u'x') + u"\U0001F1EB\U0001F1F7", 23},
+      {"a letter and its accent are one character", std::u16string(19, u'x'), std::u16string(19, u'x') + u"e\u0301",
+       std::u16string(19, u'x') + u"e\u0301", 21},
+      {"a joined family is one character, and a second one is refused whole", std::u16string(19, u'x'),
+       std::u16string(19, u'x') + u"\U0001F469\u200D\U0001F467\U0001F469\u200D\U0001F467",
+       std::u16string(19, u'x') + u"\U0001F469\u200D\U0001F467", 24},
+      {"line breaks and tabs pasted become blanks", u"", u"a\r\nb\tc", u"a  b c", 6},
+  };
+  for (const Case& k : cases) {
+    size_t cursor = 0;
+    const std::u16string got = limitNameEdit(k.before, k.after, kMaxNameCharacters, cursor);
+    check(got == k.want && cursor == k.cursor, std::string("name edit: ") + k.name);
+  }
+  check(characterCount(u"\U0001F1EB\U0001F1F7\U0001F1E9") == 2, "name edit: a third regional indicator starts a new flag");
+}
+
 }  // namespace
 }  // namespace retrax
 
@@ -274,6 +307,7 @@ int main(int argc, char** argv) {
   retrax::painters();
   retrax::textPlacement();
   retrax::faces();
+  retrax::nameEdits();
   if (argc >= 3) retrax::sounds(argv[1], argv[2]);
   std::printf("%d failed\n", retrax::failures);
   return retrax::failures == 0 ? 0 : 1;
