@@ -1,5 +1,5 @@
-// The four sounds through waveOut. PlaySound from memory under Wine with PulseAudio opens a stream per call
-// and took about twice a stroke's 39 ms; a device opened once plays a stroke in its own length.
+// The four sounds through waveOut, one device kept open. PlaySound from memory under Wine with PulseAudio
+// opens a stream for each call and took 64-84 ms for a stroke of 39 ms.
 #include "win/sound_player.h"
 
 #include <span>
@@ -22,9 +22,23 @@ std::span<const uint8_t> resourceImage(SoundId id) {
   return {static_cast<const uint8_t*>(data), SizeofResource(self, found)};
 }
 
+// Milliseconds of a steady clock finer than GetTickCount64's 16 ms on Windows.
+int64_t nowMs() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f.QuadPart;
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart / frequency * 1000 + t.QuadPart % frequency * 1000 / frequency;
+}
+
 }  // namespace
 
 SoundPlayer::SoundPlayer() : done_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+  // Waits to the millisecond, not to the scheduler's default 16 ms.
+  timeBeginPeriod(1);
   for (const SoundInfo& info : kSounds) {
     const auto wav = parseWav(resourceImage(info.id));
     if (!wav || wav->blockAlign == 0 || wav->sampleRate == 0) continue;  // a damaged sound stays silent
@@ -54,6 +68,7 @@ SoundPlayer::~SoundPlayer() {
   stop();
   if (device_) waveOutClose(device_);
   if (done_) CloseHandle(done_);
+  timeEndPeriod(1);
 }
 
 const SoundPlayer::Pcm* SoundPlayer::find(SoundId id) const {
@@ -66,24 +81,23 @@ const SoundPlayer::Pcm* SoundPlayer::find(SoundId id) const {
 void SoundPlayer::stop() {
   if (!device_) return;
   waveOutReset(device_);
-  release();
+  for (WAVEHDR& h : headers_) release(h);
+  endsAt_ = 0;
 }
 
-void SoundPlayer::release() {
-  if (prepared_) waveOutUnprepareHeader(device_, &header_, sizeof(header_));
-  prepared_ = false;
+void SoundPlayer::release(WAVEHDR& header) {
+  if (header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(device_, &header, sizeof(header));
+  header = WAVEHDR{};
 }
 
 bool SoundPlayer::start(const Pcm& pcm) {
-  // A sound still playing is cut; one that has ended is not, since under Wine its last milliseconds are
-  // still in the audio server's buffer when the device marks it done, and a reset would drop them.
-  if (prepared_ && !(header_.dwFlags & WHDR_DONE)) {
-    stop();
-  } else {
-    release();
-  }
+  const int64_t now = nowMs();
+  // A sound still playing is cut. One that has ended by the clock is not, though Wine may not have marked
+  // it done yet: the new sound follows it on the device, and a reset would drop its last milliseconds.
+  if (now < endsAt_) stop();
   const WAVEFORMATEX& f = pcm.format;
   if (device_ && (f.nChannels != deviceFormat_.nChannels || f.nSamplesPerSec != deviceFormat_.nSamplesPerSec)) {
+    stop();
     waveOutClose(device_);
     device_ = nullptr;
   }
@@ -96,16 +110,21 @@ bool SoundPlayer::start(const Pcm& pcm) {
     }
     deviceFormat_ = f;
   }
-  header_ = WAVEHDR{};
-  header_.lpData = reinterpret_cast<LPSTR>(const_cast<uint8_t*>(pcm.bytes.data()));
-  header_.dwBufferLength = static_cast<DWORD>(pcm.bytes.size());
+  // Headers in turn: the sounds before may still be on the device, not yet marked done, while this one is
+  // written; four strokes back is long enough for Wine to have marked one done.
+  current_ = (current_ + 1) % headers_.size();
+  WAVEHDR& header = headers_[current_];
+  if ((header.dwFlags & WHDR_PREPARED) && !(header.dwFlags & WHDR_DONE)) stop();  // a stalled device
+  release(header);
+  header.lpData = reinterpret_cast<LPSTR>(const_cast<uint8_t*>(pcm.bytes.data()));
+  header.dwBufferLength = static_cast<DWORD>(pcm.bytes.size());
   ResetEvent(done_);
-  if (waveOutPrepareHeader(device_, &header_, sizeof(header_)) != MMSYSERR_NOERROR) return false;
-  prepared_ = true;
-  if (waveOutWrite(device_, &header_, sizeof(header_)) != MMSYSERR_NOERROR) {
+  if (waveOutPrepareHeader(device_, &header, sizeof(header)) != MMSYSERR_NOERROR) return false;
+  if (waveOutWrite(device_, &header, sizeof(header)) != MMSYSERR_NOERROR) {
     stop();
     return false;
   }
+  endsAt_ = now + pcm.durationMs;
   return true;
 }
 
@@ -113,16 +132,16 @@ void SoundPlayer::playAsync(SoundId id) {
   if (const Pcm* pcm = find(id)) start(*pcm);
 }
 
-// The device marks the buffer done when it has played it (Wine's position, by contrast, counts what was
-// written). A stalled device must not hold the game: give up a second after the sound should have ended.
+// Returns when the sound has been played: by the clock from when it was written, or when the device marks
+// it done, whichever comes first. Wine marks a buffer done only at its next 10 ms period, which would add
+// that much to every stroke; its position counts what was written, not what was heard. A stalled device
+// costs at most the sound's length.
 void SoundPlayer::playSync(SoundId id) {
   const Pcm* pcm = find(id);
   if (!pcm || !start(*pcm)) return;
-  const ULONGLONG deadline = GetTickCount64() + pcm->durationMs + 1000;
-  while (!(header_.dwFlags & WHDR_DONE)) {
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) break;
-    WaitForSingleObject(done_, static_cast<DWORD>(deadline - now));
+  const WAVEHDR& header = headers_[current_];
+  for (int64_t now = nowMs(); !(header.dwFlags & WHDR_DONE) && now < endsAt_; now = nowMs()) {
+    WaitForSingleObject(done_, static_cast<DWORD>(endsAt_ - now));
   }
 }
 

@@ -18,10 +18,10 @@ class SoundPlayer {
   SoundPlayer(const SoundPlayer&) = delete;
   SoundPlayer& operator=(const SoundPlayer&) = delete;
 
-  // Cuts whatever plays and starts the sound; silent when it or the device is missing.
+  // Cuts a sound still playing and starts this one; silent when it or the device is missing.
   void playAsync(SoundId id);
-  // As playAsync, then returns when the device has played its last sample, or at once when it could not
-  // start.
+  // As playAsync, then returns when the sound has been played (by the clock from when it was written, or
+  // the device's done mark if that comes first), or at once when it could not start.
   void playSync(SoundId id);
 
  private:
@@ -34,13 +34,14 @@ class SoundPlayer {
   const Pcm* find(SoundId id) const;
   bool start(const Pcm& pcm);
   void stop();
-  void release();
+  void release(WAVEHDR& header);
 
   std::vector<Pcm> sounds_;
   HWAVEOUT device_ = nullptr;
   WAVEFORMATEX deviceFormat_{};
-  WAVEHDR header_{};
-  bool prepared_ = false;
+  std::array<WAVEHDR, 4> headers_{};
+  size_t current_ = 0;
+  int64_t endsAt_ = 0;  // when the sound written last ends, in nowMs() milliseconds
   HANDLE done_ = nullptr;
 };
 
