@@ -37,8 +37,6 @@ int64_t nowMs() {
 }  // namespace
 
 SoundPlayer::SoundPlayer() : done_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-  // Waits to the millisecond, not to the scheduler's default 16 ms.
-  timeBeginPeriod(1);
   for (const SoundInfo& info : kSounds) {
     const auto wav = parseWav(resourceImage(info.id));
     if (!wav || wav->blockAlign == 0 || wav->sampleRate == 0) continue;  // a damaged sound stays silent
@@ -68,7 +66,6 @@ SoundPlayer::~SoundPlayer() {
   stop();
   if (device_) waveOutClose(device_);
   if (done_) CloseHandle(done_);
-  timeEndPeriod(1);
 }
 
 const SoundPlayer::Pcm* SoundPlayer::find(SoundId id) const {
@@ -140,9 +137,12 @@ void SoundPlayer::playSync(SoundId id) {
   const Pcm* pcm = find(id);
   if (!pcm || !start(*pcm)) return;
   const WAVEHDR& header = headers_[current_];
+  // The wait ends to the millisecond, not at the scheduler's next 16 ms tick.
+  timeBeginPeriod(1);
   for (int64_t now = nowMs(); !(header.dwFlags & WHDR_DONE) && now < endsAt_; now = nowMs()) {
     WaitForSingleObject(done_, static_cast<DWORD>(endsAt_ - now));
   }
+  timeEndPeriod(1);
 }
 
 }  // namespace retrax
