@@ -42,7 +42,8 @@ SoundPlayer::SoundPlayer() : done_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
     if (!wav || wav->blockAlign == 0 || wav->sampleRate == 0) continue;  // a damaged sound stays silent
     Pcm pcm;
     pcm.id = info.id;
-    const size_t samples = wav->samples.size() / (wav->bitsPerSample / 8);
+    // Whole frames only: a trailing partial frame would shift the channels of whatever plays next.
+    const size_t samples = size_t{wav->frameCount()} * wav->channels;
     pcm.bytes.resize(samples * 2);
     for (size_t i = 0; i < samples; ++i) {
       const int16_t s = wav->bitsPerSample == 8
