@@ -2,8 +2,8 @@
 # Wine in a fresh prefix of its own. Sourced, not run. Needs wine, wine64 and the e2e harness' tools.
 #
 # RETRAX_EXE is the retrax.exe under test. A script calls win_begin NAME, e2e_start_x, e2e_start_audio (or
-# e2e_no_audio), win_prefix, then e2e_start_game; the e2e helpers (shots, pixels, keys, clicks, recordings)
-# work unchanged, since Wine's windows are X windows.
+# e2e_no_audio), then win_start (a fresh prefix, the game, its Home page located); the e2e helpers (shots,
+# pixels, keys, clicks, recordings) work unchanged, since Wine's windows are X windows.
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/lib.sh"
 KC[F10]=76
 

@@ -52,21 +52,22 @@ round1=$(region_digest fig1 $CB_ROUND)
 read -r -a free <<<"$(free_directions fig1)"
 require "a direction with no stroke at the dot" test "${#free[@]}" -gt 0
 before=$count16
+require "recording the misses and the loss" record_start misses
 press "${free[0]}" click
 count_changed() { shot "$1" && [[ $(count_digest "$1") != "$before" ]]; }
 check "a click on a keypad square that erases nothing lowers the count" poll 5 count_changed miss1
 check "the dot stays where it was after a miss" red_dot miss1
 before=$(count_digest miss1)
-sleep 0.3
+sleep 0.5
 press "${free[0]}"
 check "a keypad key that erases nothing lowers the count" poll 5 count_changed miss2
+# Half a second apart, so that one late key event does not run two misses together.
 for _ in $(seq 3 15); do
-  sleep 0.3
+  sleep 0.5
   press "${free[0]}"
 done
 sleep 0.5
 last_title=$(title)
-require "recording the loss" record_start loss
 press "${free[0]}"
 sleep 0.6
 key F1
@@ -75,12 +76,18 @@ check "F1 in the pause after the round does not open the Scores screen" is_play 
 check "the next round starts with a full count" poll 10 next_round fig2
 check "the round cell changed" test "$(region_digest fig2 $CB_ROUND)" != "$round1"
 record_stop
+miss_ms=$(burst_length miss 600 25)
 loss_ms=$(burst_length loss 600 25)
+mapfile -t pieces < <(bursts "$REC_FILE" 600 25)
+log "sounds of the presses (start_ms length_ms), a miss ${miss_ms} ms alone, the loss sound ${loss_ms} ms: ${pieces[*]/%/;}"
+# A miss that a quick next press cut short, or two that touch, still count by their length.
+misses=$(printf '%s\n' "${pieces[@]}" | awk -v m="$miss_ms" '$2 >= m * 0.6 && $2 < m * 2.6 { n += int(($2 + m / 2) / m) } END { print n + 0 }')
+check "a miss sound for each of the first fifteen presses (heard $misses)" test "$misses" -ge 15
 # Nothing else plays here, so a hole of up to 300 ms is still inside the loss sound.
-mapfile -t heard < <(bursts "$REC_FILE" 600 25 | whole_sounds "$loss_ms" 300)
-log "sounds from the last press on (start_ms heard_ms holes), the loss sound ${loss_ms} ms alone: ${heard[*]/%/;}"
+mapfile -t heard < <(printf '%s\n' "${pieces[@]}" | awk -v m="$miss_ms" 'found || $2 >= m * 2.6 { found = 1; print }' |
+  whole_sounds "$loss_ms" 300)
 loss=$(printf '%s\n' "${heard[@]}" | awk -v want="$loss_ms" '$2 >= want * 0.9 && $2 <= want * 1.1 { print; exit }')
-check "the loss sound, heard whole" test -n "$loss"
+check "the loss sound after them, heard whole" test -n "$loss"
 
 # ---- a round won: retrace the figure from what the screen shows, keys and clicks in turn -----------------
 won=0
