@@ -26,15 +26,7 @@ press() {
 }
 
 # ---- End on Easy: the figure stroke by stroke, a stroke sound after each of the first fifteen ------------
-require "recording the sink" record_start figure
-key End
-require "End shows the Play screen with the red dot" poll 15 figure_done fig1
-sleep 0.3
-record_stop
 stroke_ms=$(burst_length stroke)
-mapfile -t strokes < <(bursts "$REC_FILE" | whole_sounds "$stroke_ms")
-log "stroke sounds after End (start_ms heard_ms holes), each ${stroke_ms} ms alone: ${strokes[*]/%/;}"
-check "fifteen stroke sounds" test "${#strokes[@]}" = 15
 # Holes can move a few milliseconds of one stroke to its neighbour, so the strokes are heard whole together.
 paced() {
   local s len total=0
@@ -46,6 +38,25 @@ paced() {
   ((total * 100 >= 15 * stroke_ms * 92 && total * 100 <= 15 * stroke_ms * 108)) &&
     ((${strokes[-1]%% *} - ${strokes[0]%% *} >= 14 * 35))
 }
+# A figure drawn while Wine's audio thread starved (holes in what the sink heard) is drawn again: End on the
+# Play screen gives the round up and draws the next one.
+new_figure() { figure_done fig1 && [[ $(region_digest fig1 $CB_ROUND) != "$round_before" ]]; }
+round_before=none
+for attempt in 1 2 3; do
+  require "recording the sink" record_start figure$attempt
+  key End
+  require "End shows the Play screen with a figure and its red dot" poll 15 new_figure
+  round_before=$(region_digest fig1 $CB_ROUND)
+  sleep 0.3
+  record_stop
+  mapfile -t strokes < <(bursts "$REC_FILE" | whole_sounds "$stroke_ms")
+  log "stroke sounds after End (start_ms heard_ms holes), each ${stroke_ms} ms alone: ${strokes[*]/%/;}"
+  ((${#strokes[@]} == 15)) && paced && break
+  holes=$(printf '%s\n' "${strokes[@]}" | awk '{ n += $3 } END { print n + 0 }')
+  ((holes > 0 && attempt < 3)) || break
+  log "the sink heard $holes hole(s): Wine's audio thread missed its turn; the next figure"
+done
+check "fifteen stroke sounds" test "${#strokes[@]}" = 15
 check "the stroke sounds are heard whole, each after the one before" paced
 check "the figure has a stroke at the dot" test "$(free_directions fig1 | wc -w)" -lt 8
 count16=$(count_digest fig1)
@@ -89,7 +100,8 @@ check "a miss sound for each of the first fifteen presses (heard $misses)" test 
 # Nothing else plays here, so a hole of up to 300 ms is still inside the loss sound.
 mapfile -t heard < <(printf '%s\n' "${pieces[@]}" | awk -v m="$miss_ms" 'found || $2 >= m * 2.6 { found = 1; print }' |
   whole_sounds "$loss_ms" 300)
-loss=$(printf '%s\n' "${heard[@]}" | awk -v want="$loss_ms" '$2 >= want * 0.9 && $2 <= want * 1.1 { print; exit }')
+# The last press's miss sound, cut short by the loss sound that starts at once, may run into it.
+loss=$(printf '%s\n' "${heard[@]}" | awk -v want="$loss_ms" -v m="$miss_ms" '$2 >= want * 0.9 && $2 <= want * 1.1 + m { print; exit }')
 check "the loss sound after them, heard whole" test -n "$loss"
 
 # ---- a round won: retrace the figure from what the screen shows, keys and clicks in turn -----------------
