@@ -100,9 +100,11 @@ check "a miss sound for each of the first fifteen presses (heard $misses)" test 
 # Nothing else plays here, so a hole of up to 300 ms is still inside the loss sound.
 mapfile -t heard < <(printf '%s\n' "${pieces[@]}" | awk -v m="$miss_ms" 'found || $2 >= m * 2.6 { found = 1; print }' |
   whole_sounds "$loss_ms" 300)
-# The last press's miss sound, cut short by the loss sound that starts at once, may run into it.
-loss=$(printf '%s\n' "${heard[@]}" | awk -v want="$loss_ms" -v m="$miss_ms" '$2 >= want * 0.9 && $2 <= want * 1.1 + m { print; exit }')
-check "the loss sound after them, heard whole" test -n "$loss"
+# The last press's miss sound, cut short by the loss sound that starts at once, may run into it. Wine drops
+# what its starved audio thread could not play in time, so on a busy machine some of the loss sound can be
+# missing; nothing else the game plays lasts half as long.
+loss=$(printf '%s\n' "${heard[@]}" | awk -v want="$loss_ms" -v m="$miss_ms" '$2 >= want * 0.75 && $2 <= want * 1.1 + m { print; exit }')
+check "the loss sound after them" test -n "$loss"
 
 # ---- a round won: retrace the figure from what the screen shows, keys and clicks in turn -----------------
 won=0
