@@ -97,13 +97,21 @@ log "sounds of the presses (start_ms length_ms), a miss ${miss_ms} ms alone, the
 # A miss that a quick next press cut short, or two that touch, still count by their length.
 misses=$(printf '%s\n' "${pieces[@]}" | awk -v m="$miss_ms" '$2 >= m * 0.6 && $2 < m * 2.6 { n += int(($2 + m / 2) / m) } END { print n + 0 }')
 check "a miss sound for each of the first fifteen presses (heard $misses)" test "$misses" -ge 15
-# Nothing else plays here, so a hole of up to 300 ms is still inside the loss sound.
-mapfile -t heard < <(printf '%s\n' "${pieces[@]}" | awk -v m="$miss_ms" 'found || $2 >= m * 2.6 { found = 1; print }' |
-  whole_sounds "$loss_ms" 300)
-# The last press's miss sound, cut short by the loss sound that starts at once, may run into it. Wine drops
-# what its starved audio thread could not play in time, so on a busy machine some of the loss sound can be
-# missing; nothing else the game plays lasts half as long.
-loss=$(printf '%s\n' "${heard[@]}" | awk -v want="$loss_ms" -v m="$miss_ms" '$2 >= want * 0.75 && $2 <= want * 1.1 + m { print; exit }')
+# The loss sound is the last before the silence that leads to the next figure: its pieces, no more than
+# 200 ms apart (a hole; the misses were half a second apart), make it. The last press's miss sound, cut short
+# by the loss sound that starts at once, may run into it. Wine drops what its starved audio thread could not
+# play in time, so on a busy machine some of the loss sound can be missing; no miss lasts 300 ms.
+loss=$(printf '%s\n' "${pieces[@]}" | awk -v want="$loss_ms" -v m="$miss_ms" '
+  { s[NR] = $1; l[NR] = $2 }
+  END {
+    g = NR
+    for (i = 1; i < NR; i++) if (s[i + 1] - s[i] - l[i] >= 1500) g = i
+    total = l[g]; longest = l[g]
+    for (j = g; j > 1 && s[j] - s[j - 1] - l[j - 1] <= 200 && total + l[j - 1] <= want * 1.1 + m; j--) {
+      total += l[j - 1]; if (l[j - 1] > longest) longest = l[j - 1]
+    }
+    if (longest >= 300 && total >= want * 0.75) print total
+  }')
 check "the loss sound after them" test -n "$loss"
 
 # ---- a round won: retrace the figure from what the screen shows, keys and clicks in turn -----------------
