@@ -2,7 +2,6 @@
 // loop that hands each event to the game.
 #include "win/windows_headers.h"
 
-#include <cmath>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -63,15 +62,6 @@ HACCEL buildAccelerators() {
   return CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
 }
 
-// The logical pixel whose device pixels hold a device pixel, as the backend maps them.
-int32_t logicalOf(int32_t device) {
-  const Backend& b = view->backend();
-  auto x = static_cast<int32_t>(std::floor(device / b.scale()));
-  while (b.toDevice(x + 1) <= device) ++x;
-  while (b.toDevice(x) > device) --x;
-  return x;
-}
-
 Rect logicalClient() {
   const Rect r = view->backend().logicalBounds();
   return Rect{0, 0, r.right, r.bottom};
@@ -127,8 +117,8 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       view->game().keyDown(static_cast<int32_t>(wParam));
       break;
     case WM_LBUTTONDOWN:
-      view->game().leftButtonDown(logicalOf(static_cast<short>(LOWORD(lParam))),
-                                  logicalOf(static_cast<short>(HIWORD(lParam))));
+      view->game().leftButtonDown(view->backend().toLogical(static_cast<short>(LOWORD(lParam))),
+                                  view->backend().toLogical(static_cast<short>(HIWORD(lParam))));
       break;
     case WM_TIMER:
       if (wParam != 1) return DefWindowProcW(window, message, wParam, lParam);

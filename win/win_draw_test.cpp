@@ -129,7 +129,6 @@ class TeePresenter : public PaintingPresenter {
  public:
   TeePresenter(int32_t w, int32_t h, double scale) : want(w, h, scale), tee(want, got) { got.resize(w, h, scale); }
   void refreshTitle() override {}
-  void recreateLayoutFonts() override { res.recreateLayoutFonts(game->layout().clientRect.bottom); }
   void playSoundAsync(SoundId) override {}
   void playSoundSync(SoundId) override {}
   bool startRoundTimer() override { return true; }
@@ -139,13 +138,11 @@ class TeePresenter : public PaintingPresenter {
   test::PixelBackend want;
   GdiBackend got;
   TeeBackend tee;
-  GdiResources res;
-  Game* game = nullptr;
+  Game* shown = nullptr;
 
  protected:
-  PaintContext paintContext() override {
-    return PaintContext{tee, game->state(), game->layout(), res, [](SoundId) {}};
-  }
+  Backend& backend() override { return tee; }
+  const Game& game() const override { return *shown; }
 };
 
 void painters() {
@@ -163,7 +160,7 @@ void painters() {
     TeePresenter p(static_cast<int32_t>(w * scale), static_cast<int32_t>(h * scale), scale);
     PcgRandom random(7);
     Game game(p, random, [] { return int64_t{1700000000}; });
-    p.game = &game;
+    p.shown = &game;
     for (const Step& s : steps) {
       if (s.key == vk::None)
         game.paint(Rect{0, 0, w, h});

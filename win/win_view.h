@@ -8,7 +8,6 @@
 #include <string>
 
 #include "draw/painting_presenter.h"
-#include "draw/resources.h"
 #include "draw/title.h"
 #include "game/game.h"
 #include "game/random.h"
@@ -27,13 +26,13 @@ class WinView : public PaintingPresenter {
   }
 
   Game& game() { return game_; }
-  GdiBackend& backend() { return backend_; }
+  const Game& game() const override { return game_; }
+  GdiBackend& backend() override { return backend_; }
 
   void refreshTitle() override {
     const std::u16string title = titleText(game_.state(), std::time(nullptr));
     SetWindowTextW(window_, reinterpret_cast<const wchar_t*>(title.c_str()));
   }
-  void recreateLayoutFonts() override { res_.recreateLayoutFonts(game_.layout().clientRect.bottom); }
   // What was drawn is on screen before the sound starts.
   void playSoundAsync(SoundId id) override {
     backend_.flush();
@@ -50,16 +49,10 @@ class WinView : public PaintingPresenter {
     return runPlayerNamesDialog(window_, nameA, nameB, clientWidth, clientHeight);
   }
 
- protected:
-  PaintContext paintContext() override {
-    return PaintContext{backend_, game_.state(), game_.layout(), res_, [this](SoundId id) { playSoundSync(id); }};
-  }
-
  private:
   HWND window_;
   PcgRandom random_;
   GdiBackend backend_;
-  GdiResources res_;
   SoundPlayer sound_;
   Game game_;
 };
