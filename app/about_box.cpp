@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app_icon.h"
+#include "game/tables.h"
 #include "game/types.h"
 #include "ui/fonts.h"
 
@@ -54,7 +55,7 @@ CAboutBox::CAboutBox(QWidget* parent)
   const QString version = QString::fromLatin1(kVersionLabel.data(), static_cast<qsizetype>(kVersionLabel.size()));
   place(makeText(QStringLiteral("RETRAX Version ") + version, "versionText"), 40, 10, 119, 8);
   // The notice is one line of the template, 119 x 8 units: its text fits that.
-  place(makeText(QStringLiteral("A retracing puzzle. MIT licence."), "noticeText"), 40, 25, 119, 8);
+  place(makeText(QString::fromUtf8(kAboutNotice.data(), static_cast<qsizetype>(kAboutNotice.size())), "noticeText"), 40, 25, 119, 8);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QStringLiteral("okButton"));

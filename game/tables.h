@@ -84,6 +84,11 @@ constexpr const SoundInfo* soundInfo(SoundId id) {
   return nullptr;
 }
 
+// ---- the About box
+
+// Its one-line notice: it must fit the line of 119 x 8 dialog units the box gives it.
+inline constexpr std::string_view kAboutNotice = "A retracing puzzle. MIT licence.";
+
 // ---- the round pause
 
 // Timer 1: the pause after a round is won or lost, in milliseconds.

@@ -93,6 +93,8 @@ std::string tablesJson() {
   w.open('{');
   w.key("version");
   w.text(kVersionLabel);
+  w.key("aboutNotice");
+  w.text(kAboutNotice);
   w.key("roundPauseMs");
   w.num(kRoundPauseMs);
 

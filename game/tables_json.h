@@ -5,7 +5,7 @@
 
 namespace retrax {
 
-// {"version", "roundPauseMs", "difficulties":[{level,name,strokes,points,command}],
+// {"version", "aboutNotice", "roundPauseMs", "difficulties":[{level,name,strokes,points,command}],
 //  "sounds":[{id,file,blocks}], "keys":[{vk,code,label}],
 //  "menus":[{title,items:[{command,text,shortcut,rule}]}] (command 0: a separator; rule "always", "never"
 //  or "otherDifficulty"), "accelerators":[{modifiers,vk,command}] (modifiers: 1 Shift, 2 Ctrl, 4 Alt),

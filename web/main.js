@@ -85,6 +85,8 @@ async function start() {
   app.tables = exported.tables;
   app.cmd.AppAbout = exported.aboutCommand;
   app.cmd.AppExit = app.tables.close.command;
+  $('about-version').textContent = `RETRAX Version ${app.tables.version}`;
+  $('about-notice').textContent = app.tables.aboutNotice;
   app.translateKey = keyTranslator(app.tables);
   app.acceleratorOf = acceleratorOf(app.tables);
   const soundsLoaded = sounds.load(soundFiles(app.tables, 'sounds'));

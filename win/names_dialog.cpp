@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "game/tables.h"
 #include "game/types.h"
 #include "win/resource_ids.h"
 
@@ -103,6 +104,7 @@ INT_PTR CALLBACK namesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 INT_PTR CALLBACK aboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) {
     SetDlgItemTextW(dialog, IDC_ABOUT_VERSION, (L"RETRAX Version " + toWide(std::string(kVersionLabel))).c_str());
+    SetDlgItemTextW(dialog, IDC_ABOUT_NOTICE, toWide(std::string(kAboutNotice)).c_str());
     return TRUE;
   }
   if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {

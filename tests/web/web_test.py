@@ -613,6 +613,10 @@ def play_at_100(page, audio, work):
     page.click_element('#menu-help-items .menu-item')
     check('Help > About opens its dialog', poll(lambda: page.js(
         'return document.getElementById("about-dialog").open'), 10))
+    about = page.js('return [document.getElementById("about-version").textContent, '
+                    'document.getElementById("about-notice").textContent]')
+    check('it names the version and gives the notice the desktop gives', about[0] == 'RETRAX Version ZU604' and
+          about[1] == 'A retracing puzzle. MIT licence.', about)
     page.key('End')
     page.settled()
     check('the game takes no key while it is open', page.is_home())
