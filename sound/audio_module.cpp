@@ -28,11 +28,12 @@
 //   Sound        start() on a running stream writes it at once; while the connection or stream is on its
 //                way, the sound waits as pending and is written when the stream runs, unless the player
 //                has stopped waiting for it (kPlacingMargin). While an answer is long overdue
-//                (kAnswerOverdue), sounds still go to the server but are held for their length only.
+//                (kAnswerOverdue), sounds still go to the server but are held for their length only, and the
+//                next sound is written behind such a one rather than over it, so that none is cut or lost.
 //   Clock        a sound's end is placed by the first timing report asked for after it was written; it has
-//                been heard once a later report's read index, less the sink's latency, plus at most that
-//                latency of time since the report (what the server has read plays on by itself), is past
-//                that end. Reports from before a write, an uncork or an open never count.
+//                been heard once a later report's read index, less the sink's latency, is past that end.
+//                Nothing is carried forward on our clock. Reports from before a write, an uncork or an open
+//                never count.
 #include "sound/audio_module.h"
 
 #include <pulse/context.h>
@@ -252,8 +253,9 @@ class PlaybackStream {
   }
   bool hasPending() const { return !pending_.empty(); }
 
-  // Writes the sound over the queued silence, from where the server reads next. False when the write fails.
-  bool play(std::vector<int16_t> samples) {
+  // Writes the sound over the queued silence, from where the server reads next; behind what is queued when
+  // the sound before may not have been played yet (after = true). False when the write fails.
+  bool play(std::vector<int16_t> samples, bool after = false) {
     pending_.clear();
     if (corked_) {
       if (pa_operation* op = pa_stream_cork(stream_, 0, nullptr, nullptr)) pa_operation_unref(op);
@@ -275,7 +277,9 @@ class PlaybackStream {
     // The whole sound at once, so that no late wake-up of ours can break it up, then silence over the rest
     // of what was queued; from where the server reads next, so the new sound cuts the old one and does not
     // wait behind our silence.
-    if (!write(std::max({writable(), soundBytes_, queued}), PA_SEEK_RELATIVE_ON_READ)) return false;
+    if (!write(std::max({writable(), soundBytes_, queued}), after ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ)) {
+      return false;
+    }
     endIndex_ = -1;
     readPastEnd_ = false;
     // Only a report asked for after this write can place the sound or tell it heard.
@@ -326,25 +330,20 @@ class PlaybackStream {
                         static_cast<int64_t>(self->soundBytes_);
     }
     if (info->read_index_corrupt || info->read_index < self->endIndex_) return;
-    // What the server has read it plays on by itself, at most its sink's latency ahead of the report; the
-    // sound's end is heard once that reaches it.
+    // What the server has read is heard once its sink's latency has played out. Nothing is carried forward
+    // from the report: a sink starved on a busy machine does not play on, and a new sound written at the read
+    // position would cut the end of one counted heard too soon.
     const auto sink = static_cast<int64_t>(info->sink_usec);
     const int64_t read = static_cast<int64_t>(pa_bytes_to_usec(static_cast<uint64_t>(info->read_index), &self->spec_));
     const int64_t end = static_cast<int64_t>(pa_bytes_to_usec(static_cast<uint64_t>(self->endIndex_), &self->spec_));
     self->reportRead_ = read;
     self->reportSink_ = sink;
-    self->reportAt_ = info->timestamp;
     self->endUsec_ = end;
     self->readPastEnd_ = true;
   }
 
-  // The last report that read past the sound's end, carried forward by no more than the sink's latency it
-  // reported.
-  bool heardByNow() const {
-    if (!readPastEnd_) return false;
-    const auto age = static_cast<int64_t>(pa_timeval_age(&reportAt_));
-    return reportRead_ - reportSink_ + std::min(age, reportSink_) >= endUsec_;
-  }
+  // The last report that read past the sound's end, less the sink's latency it reported, is past the end.
+  bool heardByNow() const { return readPastEnd_ && reportRead_ - reportSink_ >= endUsec_; }
 
   // How far our writes reach beyond the server's read position, as far as we know.
   size_t queuedBytes() {
@@ -435,7 +434,6 @@ class PlaybackStream {
   int64_t endUsec_ = -1;
   int64_t reportRead_ = -1;
   int64_t reportSink_ = 0;
-  timeval reportAt_{};
   bool readPastEnd_ = false;
 };
 
@@ -507,11 +505,13 @@ class PulseSinks final : public AudioSinks {
     // An answer long overdue: the server is likely stalled. The sound still goes to it, but the player holds
     // it for its length only and does not wait again for the same answer.
     const auto placing = std::chrono::duration_cast<milliseconds>(kPlacingMargin);
+    // A sound held for its length only may not have been played yet: the next one goes behind it, not over it.
+    const bool afterUnsure = unsure_;
     unsure_ = stream_->owesTiming(now, kAnswerOverdue) ||
               (connection_->connecting() && now - connection_->since() > placing) ||
               (stream_->opening() && now - stream_->since() > placing);
     if (stream_->running()) {
-      if (stream_->play(std::move(samples))) return true;
+      if (stream_->play(std::move(samples), afterUnsure)) return true;
       giveUp(now, "the audio server refused a sound");
       return silent();
     }

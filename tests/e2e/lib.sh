@@ -238,8 +238,9 @@ set_numlock() {
 # pointer_to X Y: moves the pointer to a screen point and waits until it is there. (xdotool's --sync waits
 # 15 s for a move to where the pointer already is.)
 pointer_to() {
-  local X Y SCREEN WINDOW
-  eval "$(xdotool getmouselocation --shell)"
+  # The window under the pointer may close while xdotool asks about it, and then it prints no position.
+  local X= Y= SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
   [[ $X == "$1" && $Y == "$2" ]] || xdotool mousemove --sync "$1" "$2"
 }
 
@@ -256,6 +257,38 @@ click() {
 click_screen() {
   pointer_to "$1" "$2"
   xdotool click 1
+}
+
+# replace_name TEXT: the focused box's text becomes TEXT, typed key by key.
+replace_name() {
+  chord Ctrl a
+  key BackSpace
+  [[ -z $1 ]] && return 0
+  map_characters "$1"
+  xdotool type --delay 40 -- "$1"
+}
+
+# map_characters TEXT: each character of TEXT beyond ASCII gets a free keycode of its own until the next call.
+# Left to itself xdotool lends such a character a spare keycode and takes it back right after the key; a busy
+# program that reads the key late finds the keycode already gone, and the character is lost.
+MAPPED_KEYCODES=()
+map_characters() {
+  local LC_ALL=C.UTF-8 ch code args=() free i=0
+  for code in "${MAPPED_KEYCODES[@]}"; do args+=(-e "keycode $code ="); done
+  MAPPED_KEYCODES=()
+  mapfile -t free < <(xmodmap -pke | awk 'NF == 3 { print $2 }')
+  while IFS= read -r ch; do
+    [[ $ch == [\ -~] ]] && continue
+    ((i < ${#free[@]})) || break
+    printf -v code 'U%04X' "'$ch"
+    args+=(-e "keycode ${free[i]} = $code")
+    MAPPED_KEYCODES+=("${free[i]}")
+    i=$((i + 1))
+  done < <(printf '%s' "$1" | LC_ALL=C.UTF-8 grep -o . | sort -u)
+  ((${#args[@]})) || return 0
+  xmodmap "${args[@]}"
+  # The program reads the new keymap when the server says it changed.
+  sleep 0.3
 }
 
 # ---- the window title ----------------------------------------------------------------------------------

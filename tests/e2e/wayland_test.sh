@@ -76,6 +76,13 @@ key KP1
 round_over() { next_round || is_home next; }
 check "keypad End (Num Lock off) ends the round" poll 10 round_over
 
+# A menu opens in its own time (slowly under a sanitizer on a busy machine): x waits for the File menu's popup,
+# seen in the view's top left corner once what the round drew there has settled.
+corner() { region_digest "$1" 0 0 300 150; }
+settled() { shot menu && local c && c=$(corner menu) && [[ $c == "${last_corner:-}" ]] || { last_corner=$c; false; }; }
+poll 10 settled
+popup_open() { shot menu && [[ $(corner menu) != "$last_corner" ]]; }
 chord Alt f
+require "Alt+F opens the File menu" poll 5 popup_open
 key x
 check "Alt+F, x ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
