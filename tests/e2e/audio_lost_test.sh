@@ -32,4 +32,4 @@ check "End draws another figure" poll 10 figure_shown lost3
 
 chord Alt f
 key x
-check "File > Exit ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "File > Exit ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'

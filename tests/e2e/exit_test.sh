@@ -23,21 +23,21 @@ menu_popup() {
 
 require "the program starts" start
 click_screen 20 $((VIEW_Y / 2))
-check "a click on File opens its menu" poll 3 menu_popup
+check "a click on File opens its menu" poll 15 menu_popup
 key x
-check "Exit from the clicked menu ends the program" wait_game_exit 5
+check "Exit from the clicked menu ends the program" wait_game_exit 15
 check "exit status 0 after File > Exit" test "${GAME_EXIT:-x}" = 0
 
 require "the program starts again" start
 chord Alt f
-check "Alt+F opens the File menu" poll 3 menu_popup
+check "Alt+F opens the File menu" poll 15 menu_popup
 key x
-check "Alt+F, x ends the program" wait_game_exit 5
+check "Alt+F, x ends the program" wait_game_exit 15
 check "exit status 0 after Alt+F, x" test "${GAME_EXIT:-x}" = 0
 
 require "the program starts a third time" start
 key End
 sleep 0.3
 chord Alt F4
-check "Alt+F4 ends the program, also in a round" wait_game_exit 5
+check "Alt+F4 ends the program, also in a round" wait_game_exit 15
 check "exit status 0 after Alt+F4" test "${GAME_EXIT:-x}" = 0

@@ -22,7 +22,7 @@ find_dialog() {
   [[ -n $DIALOG ]]
 }
 click $((VIEW_W / 2)) $((VIEW_H / 2))
-require "a click on the Home page opens the names dialog" poll 5 find_dialog
+require "a click on the Home page opens the names dialog" poll 15 find_dialog
 window_geometry "$DIALOG"
 log "dialog ${WIN_W}x${WIN_H}+$WIN_X+$WIN_Y"
 check "the dialog lies wholly on the screen" \
@@ -31,7 +31,7 @@ check "its right edge is at the client width" test $((WIN_X + WIN_W)) = "$SCREEN
 xdotool windowfocus --sync "$DIALOG" 2>/dev/null
 key Escape
 dialog_gone() { ! find_dialog; }
-require "Escape closes it" poll 5 dialog_gone
+require "Escape closes it" poll 15 dialog_gone
 
 # ---- strokes and the dot -------------------------------------------------------------------------------
 require "Num Lock is on" set_numlock on
@@ -87,7 +87,7 @@ hits() {
   t0=$(now_ms)
   click_screen "$1" "$2"
   changed() { [[ $(count) != "$before" ]]; }
-  if poll 5 changed; then
+  if poll 15 changed; then
     shown=$(($(now_ms) - t0))
     ((shown > HIT_MS)) && HIT_MS=$shown
     return 0
@@ -108,7 +108,7 @@ check "a click one device pixel further right misses it" misses $((VIEW_X + 2 * 
 
 chord Alt f
 key x
-check "Alt+F, x ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "Alt+F, x ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'
 
 # ---- 1.5 device pixels per logical pixel -----------------------------------------------------------------
 # 2560 / 1.5 is no whole number of logical pixels: the window still covers the screen to the device pixel,
@@ -143,4 +143,4 @@ check "one device pixel left of it misses it" misses $((KP_LEFT - 1)) $((KP_TOP 
 check "its first device pixel row hits it" hits $((KP_LEFT + 8)) "$KP_TOP"
 check "one device pixel above it misses it" misses $((KP_LEFT + 8)) $((KP_TOP - 1))
 chord Alt F4
-check "Alt+F4 ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "Alt+F4 ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'

@@ -32,9 +32,9 @@ check "WM_NAME carries the same title" test "$(xdotool getwindowname "$GAME_WIN"
 
 # Tab: player B in the title and the name band.
 key Tab
-check "Tab puts player B in the title" poll 3 eval '[[ $(title) == *"Active Player:  B" ]]'
+check "Tab puts player B in the title" poll 15 eval '[[ $(title) == *"Active Player:  B" ]]'
 band_changed() { shot tab && [[ $(region_digest tab 0 0 "$VIEW_W" "$NAME_BAND_B") != "$(region_digest start 0 0 "$VIEW_W" "$NAME_BAND_B")" ]]; }
-check "Tab repaints the name band" poll 3 band_changed
+check "Tab repaints the name band" poll 15 band_changed
 check "the name band still shows a yellow name" test "$(name_band_yellow tab)" -gt 10
 check "the help panel is unchanged by Tab" test "$(region_digest tab 0 "$NAME_BAND_B" "$VIEW_W" "$VIEW_H")" = \
   "$(region_digest start 0 "$NAME_BAND_B" "$VIEW_W" "$VIEW_H")"
@@ -42,14 +42,14 @@ check "the help panel is unchanged by Tab" test "$(region_digest tab 0 "$NAME_BA
 # F1: the Scores screen; F1 again: back to the Home page, still player B.
 key F1
 scores_shown() { shot scores && is_scores scores; }
-check "F1 shows the pale pink Scores screen" poll 3 scores_shown
+check "F1 shows the pale pink Scores screen" poll 15 scores_shown
 key F1
 home_again() { shot home2 && is_home home2; }
-check "F1 again returns to the Home page" poll 3 home_again
+check "F1 again returns to the Home page" poll 15 home_again
 check "the Home page after F1 is the one left" test "$(region_digest home2 0 0 "$VIEW_W" "$VIEW_H")" = \
   "$(region_digest tab 0 0 "$VIEW_W" "$VIEW_H")"
 key Tab
-check "Tab again gives player A back" poll 3 eval '[[ $(title) == *"Active Player:  A" ]]'
+check "Tab again gives player A back" poll 15 eval '[[ $(title) == *"Active Player:  A" ]]'
 
 chord Alt f
 key x

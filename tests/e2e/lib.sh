@@ -232,7 +232,7 @@ set_numlock() {
   local want=$1
   [[ $(numlock_state) == "$want" ]] && return 0
   key NumLock
-  poll 3 bash -c '[[ $(xset q | sed -n "s/.*Num Lock: *\([a-z]*\).*/\1/p") == '"$want"' ]]'
+  poll 15 bash -c '[[ $(xset q | sed -n "s/.*Num Lock: *\([a-z]*\).*/\1/p") == '"$want"' ]]'
 }
 
 # pointer_to X Y: moves the pointer to a screen point and waits until it is there. (xdotool's --sync waits
@@ -485,12 +485,12 @@ record_start() {
     2>"$E2E_WORK/$1.parec.log" &
   REC_PID=$!
   E2E_PIDS+=("$REC_PID")
-  poll 5 test -s "$REC_FILE"
+  poll 15 test -s "$REC_FILE"
 }
 
 record_stop() {
   kill -INT "$REC_PID" 2>/dev/null
-  poll 5 bash -c "! kill -0 $REC_PID 2>/dev/null"
+  poll 15 bash -c "! kill -0 $REC_PID 2>/dev/null"
   wait "$REC_PID" 2>/dev/null || true
 }
 

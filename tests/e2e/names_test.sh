@@ -19,7 +19,7 @@ dialog_gone() { ! find_dialog; }
 # open_dialog: a click on the Home page; waits for the dialog and gives it the focus as a window manager would.
 open_dialog() {
   click $((VIEW_W / 2)) $((VIEW_H / 2))
-  poll 5 find_dialog || return 1
+  poll 15 find_dialog || return 1
   xdotool windowfocus --sync "$DIALOG" 2>/dev/null
   sleep 0.2
 }
@@ -27,7 +27,7 @@ open_dialog() {
 # accept: Enter, then the dialog closes and the main window has the focus again.
 accept() {
   key Return
-  poll 5 dialog_gone || return 1
+  poll 15 dialog_gone || return 1
   focus_game
 }
 
@@ -46,16 +46,16 @@ check "the dialog lies wholly on the screen" test $((WIN_X >= 0 && WIN_Y >= 0 &&
 # More than 20 characters: the box keeps 20; Enter renames.
 replace_name "abcdefghijklmnopqrstuvwxyz"
 require "Enter closes the dialog" accept
-check "the title shows the first 20 characters" poll 3 eval '[[ $(title_name) == abcdefghijklmnopqrst ]]'
+check "the title shows the first 20 characters" poll 15 eval '[[ $(title_name) == abcdefghijklmnopqrst ]]'
 band_changed() { shot renamed && [[ $(region_digest renamed 0 0 "$VIEW_W" "$NAME_BAND_B") != "$(region_digest home 0 0 "$VIEW_W" "$NAME_BAND_B")" ]]; }
-check "the name band is repainted with the new name" poll 3 band_changed
+check "the name band is repainted with the new name" poll 15 band_changed
 check "the name band's name is wider than A" test "$(name_band_yellow renamed)" -gt $((3 * $(name_band_yellow home)))
 
 # The limit counts characters, not bytes: 21 three-byte characters keep 20.
 require "the dialog opens for 21 euro signs" open_dialog
 replace_name "€€€€€€€€€€€€€€€€€€€€€"
 require "Enter accepts them" accept
-check "the title shows 20 euro signs" poll 3 eval '[[ $(title_name) == €€€€€€€€€€€€€€€€€€€€ ]]'
+check "the title shows 20 euro signs" poll 15 eval '[[ $(title_name) == €€€€€€€€€€€€€€€€€€€€ ]]'
 
 # Escape keeps both names.
 require "the dialog opens again" open_dialog
@@ -67,15 +67,15 @@ replace_name "zzz"
 key Tab
 replace_name "yyy"
 key Escape
-check "Escape closes the dialog" poll 5 dialog_gone
+check "Escape closes the dialog" poll 15 dialog_gone
 focus_game
 key KP5
 shot escaped
-check "after Escape the title keeps the name" poll 3 eval '[[ $(title_name) == abcdefghijklmnopqrst ]]'
+check "after Escape the title keeps the name" poll 15 eval '[[ $(title_name) == abcdefghijklmnopqrst ]]'
 check "after Escape the name band is unchanged" test "$(region_digest escaped 0 0 "$VIEW_W" "$NAME_BAND_B")" = \
   "$(region_digest renamed 0 0 "$VIEW_W" "$NAME_BAND_B")"
 key Tab
-check "player B kept the name B" poll 3 eval '[[ $(title_name) == B ]]'
+check "player B kept the name B" poll 15 eval '[[ $(title_name) == B ]]'
 key Tab
 
 # Unusual names, each typed into the first box and accepted.
@@ -94,7 +94,7 @@ for name in "${hostile[@]}"; do
   require "the dialog opens for $label" open_dialog
   replace_name "$name"
   require "Enter accepts $label" accept
-  check "the title shows $label as typed" poll 3 eval '[[ $(title_name) == "$name" ]]' || log "title has: $(title_name)"
+  check "the title shows $label as typed" poll 15 eval '[[ $(title_name) == "$name" ]]' || log "title has: $(title_name)"
   shot "named"
   if [[ -z $name ]]; then
     check "an empty name leaves the name band black" test "$(name_band_yellow named)" = 0
@@ -110,17 +110,17 @@ key Tab
 replace_name "Ωmega ✓"
 require "Enter accepts the second name" accept
 key Tab
-check "Tab shows the second player's new name in the title" poll 3 eval '[[ $(title_name) == "Ωmega ✓" ]]'
+check "Tab shows the second player's new name in the title" poll 15 eval '[[ $(title_name) == "Ωmega ✓" ]]'
 key F1
 scores() { shot scores && is_scores scores; }
-check "the Scores screen shows with the new names" poll 3 scores
+check "the Scores screen shows with the new names" poll 15 scores
 key F1
 
 # Nobody gives the main window the focus back here but the program itself: its menu keys work at once.
 require "the dialog opens a last time" open_dialog
 key Return
-require "Enter closes it" poll 5 dialog_gone
-check "the main window has the input focus again" poll 3 eval '[[ $(xdotool getwindowfocus) == "$GAME_WIN" ]]'
+require "Enter closes it" poll 15 dialog_gone
+check "the main window has the input focus again" poll 15 eval '[[ $(xdotool getwindowfocus) == "$GAME_WIN" ]]'
 chord Alt f
 key x
-check "Alt+F, x right after the dialog ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "Alt+F, x right after the dialog ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'

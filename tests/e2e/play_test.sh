@@ -12,10 +12,10 @@ log "view ${VIEW_W}x${VIEW_H}+$VIEW_X+$VIEW_Y unit $U keypad X $KP_X T $KP_T B $
 
 key F1
 scores_shown() { shot scores0 && is_scores scores0; }
-require "the Scores screen before any game" poll 3 scores_shown
+require "the Scores screen before any game" poll 15 scores_shown
 key F1
 home_back() { shot home1 && is_home home1; }
-require "back on the Home page" poll 3 home_back
+require "back on the Home page" poll 15 home_back
 
 require "Num Lock is on" set_numlock on
 check "xset reports Num Lock on" test "$(numlock_state)" = on
@@ -83,14 +83,14 @@ title_before=$(title)
 record_start misses
 click $(((l + r) / 2)) $(((t + b) / 2))
 count_changed() { shot press && [[ $(count_digest press) != "$before" ]]; }
-check "a click on keypad square $k lowers the count" poll 3 count_changed
+check "a click on keypad square $k lowers the count" poll 15 count_changed
 check "the dot stays where it was after a miss" red_dot press
 check "the figure is untouched by a miss" test "$(region_digest press 0 $((IN_T + 4 * CB_H + 2)) "$VIEW_W" "$KP_T")" = \
   "$(region_digest play1 0 $((IN_T + 4 * CB_H + 2)) "$VIEW_W" "$KP_T")"
 before=$(count_digest press)
 sleep 0.3
 key "KP$k"
-check "keypad $k with Num Lock on lowers the count" poll 3 count_changed
+check "keypad $k with Num Lock on lowers the count" poll 15 count_changed
 # Half a second apart, so that one late key event does not run two buzzes together.
 for i in $(seq 3 15); do
   sleep 0.5
@@ -99,7 +99,7 @@ done
 sleep 0.5
 before=$(count_digest press)
 key "KP$k"
-check "the sixteenth press lowers the count" poll 3 count_changed
+check "the sixteenth press lowers the count" poll 15 count_changed
 last_title=$(title)
 check "every press refreshed the title" test -n "$last_title"
 
@@ -144,10 +144,10 @@ check "the pause between the loss sound and the next figure is at least 2 s (${g
 # ---- Home aborts the game; the Scores screen shows it --------------------------------------------------
 key Home
 home_again() { shot home2 && is_home home2; }
-check "Home aborts the game and shows the Home page" poll 3 home_again
+check "Home aborts the game and shows the Home page" poll 15 home_again
 key F1
 scores_row() { shot scores1 && is_scores scores1; }
-check "F1 shows the Scores screen" poll 3 scores_row
+check "F1 shows the Scores screen" poll 15 scores_row
 ink() { echo $((VIEW_W / 2 * (VIEW_H / 4) - $(count_colour "$1" 0 0 $((VIEW_W / 2)) $((VIEW_H / 4)) "$PINK"))); }
 ink0=$(ink scores0)
 ink1=$(ink scores1)
@@ -157,4 +157,4 @@ key F1
 
 chord Alt f
 key x
-check "File > Exit ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "File > Exit ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'

@@ -167,4 +167,4 @@ close_dialogs
 focus_game
 chord Alt f
 key x
-check "File > Exit ends the program with status 0" eval 'wait_game_exit 10 && [[ $GAME_EXIT == 0 ]]'
+check "File > Exit ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'

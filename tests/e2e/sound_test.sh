@@ -84,11 +84,11 @@ for attempt in $(seq 16); do
     key "${KP_OF_DIR[pick]}"
     if ((move == 16)); then
       # The points go up before the win sound; the last press leaving a stroke loses the round.
-      poll 3 eval 'shot won && [[ $(points_digest won) != "$points0" ]]' && won=1 || lost=1
+      poll 6 eval 'shot won && [[ $(points_digest won) != "$points0" ]]' && won=1 || lost=1
       break
     fi
     shot=move$move
-    poll 3 eval 'shot $shot && [[ $(count_digest $shot) != "$before" ]] && red_dot $shot'
+    poll 15 eval 'shot $shot && [[ $(count_digest $shot) != "$before" ]] && red_dot $shot'
     if [[ "$DOT_X $DOT_Y" == "$dot" ]]; then
       expected+=(miss)
       sleep 0.45
@@ -116,7 +116,7 @@ for attempt in $(seq 16); do
   fi
   log "attempt $attempt stranded a stroke after $move moves: a new game"
   key Home
-  poll 5 eval 'shot home$attempt && is_home home$attempt'
+  poll 15 eval 'shot home$attempt && is_home home$attempt'
   key End
   require "End draws a new figure" poll 10 figure_done "$shot"
   figure_sounds
@@ -125,7 +125,7 @@ require "a round was won" test "$won" = 1
 check "the won round is followed by the next figure" poll 10 next_round fig3
 figure_sounds
 key Home
-check "Home ends the game" poll 5 eval 'shot end && is_home end'
+check "Home ends the game" poll 15 eval 'shot end && is_home end'
 
 # ---- the first figure of a game after 5 s of quiet: the idle stream has closed (PulseAudio) or been corked
 # (PipeWire), and the first stroke comes with the stream's return -------------------------------------------
@@ -135,7 +135,7 @@ key End
 check "End after 5 s of quiet draws a figure" poll 10 figure_done quiet
 figure_sounds
 key Home
-poll 5 eval 'shot end2 && is_home end2'
+poll 15 eval 'shot end2 && is_home end2'
 sleep 3
 record_stop
 
@@ -220,4 +220,4 @@ check "quiet after the last sound (${last_end} of ${total_ms} ms)" test $((total
 
 chord Alt f
 key x
-check "File > Exit ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "File > Exit ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'

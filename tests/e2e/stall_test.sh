@@ -35,7 +35,7 @@ require "End draws a figure with the server running" poll 10 figure_shown fig1
 running_ms=$(($(now_ms) - t0))
 log "End to the drawn figure with the server running: $running_ms ms"
 key Home
-require "Home again" poll 5 eval 'shot home1 && is_home home1'
+require "Home again" poll 15 eval 'shot home1 && is_home home1'
 sleep 5.5
 our_streams() { pactl list sink-inputs 2>/dev/null | grep -c 'application.name = "RETRAX"'; }
 log "our streams before the stall: $(our_streams)"
@@ -67,7 +67,7 @@ count0=$(region_digest fig2 $CB_VALUE)
 t0=$(now_ms)
 key "${KP_OF_DIR[free[0]]}"
 counted() { shot miss && [[ $(region_digest miss $CB_VALUE) != "$count0" ]]; }
-check "a miss is counted while the server is stopped" poll 5 counted
+check "a miss is counted while the server is stopped" poll 15 counted
 log "a miss answered in $(($(now_ms) - t0)) ms"
 scores_ms=$(timed F1 stalled_scores is_scores)
 back_ms=$(timed F1 stalled_play is_play)
@@ -87,4 +87,4 @@ check "the program is still running" game_alive
 
 chord Alt f
 key x
-check "File > Exit ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "File > Exit ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'

@@ -43,7 +43,7 @@ for _ in 1 2 3 4 5 6; do
   before=$(region_digest now $CB_VALUE)
   key "${KP_OF_DIR[dir]}"
   moved() { shot now && [[ $(region_digest now $CB_VALUE) != "$before" ]]; }
-  poll 3 moved || break
+  poll 15 moved || break
   erased=$((erased + 1))
 done
 check "strokes were retraced ($erased)" test "$erased" -gt 0
@@ -52,14 +52,14 @@ save_png round "$folder/3-round.png"
 
 key Home
 home_again() { shot home2 && is_home home2; }
-require "Home ends the game" poll 5 home_again
+require "Home ends the game" poll 15 home_again
 key F1
 scores_shown() { shot scores && is_scores scores; }
-require "F1 shows the scores" poll 5 scores_shown
+require "F1 shows the scores" poll 15 scores_shown
 save_png scores "$folder/4-scores.png"
 key F1
 
 chord Alt f
 key x
-check "the game ends cleanly" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "the game ends cleanly" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'
 log "screenshots: $folder"

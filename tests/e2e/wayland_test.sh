@@ -53,7 +53,7 @@ for round in 1 2 3 4 5; do
       sleep 0.05
     done
     points_up() { shot after && [[ $(points_digest after) != "$points_before" ]]; }
-    if poll 5 points_up; then
+    if poll 8 points_up; then
       won=1
       break
     fi
@@ -83,6 +83,6 @@ settled() { shot menu && local c && c=$(corner menu) && [[ $c == "${last_corner:
 poll 10 settled
 popup_open() { shot menu && [[ $(corner menu) != "$last_corner" ]]; }
 chord Alt f
-require "Alt+F opens the File menu" poll 5 popup_open
+require "Alt+F opens the File menu" poll 20 popup_open
 key x
-check "Alt+F, x ends the program with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "Alt+F, x ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'

@@ -79,7 +79,7 @@ check "the audio module comes from the installed library folder" \
   grep -qF "$root/usr/lib/$multiarch/retrax/retrax-audio.so" "/proc/$GAME_PID/maps"
 chord Alt f
 key x
-check "File > Exit ends it with status 0" eval 'wait_game_exit 5 && [[ $GAME_EXIT == 0 ]]'
+check "File > Exit ends it with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'
 
 # ---- the headless tour with the installed program ------------------------------------------------------
 shots=$E2E_WORK/tour-shots

@@ -162,20 +162,21 @@ class AudioServer:
 
 
 def loud_stretches(samples, rate=22050, threshold=600, gap_ms=30):
-    """The lengths in seconds of the loud stretches of a recording, quiet gaps shorter than gap_ms inside."""
+    """The loud stretches of a recording, quiet gaps shorter than gap_ms inside: for each, the seconds in it
+    that were loud. A busy machine's audio server may leave holes in a sound; a wide gap_ms joins the pieces,
+    and the loud time still tells a second-long sound from a run of short ones."""
     window = rate // 1000
     peaks = [max(samples[i:i + window]) for i in range(0, len(samples) - window + 1, window)]
-    stretches, start, quiet = [], None, 0
-    for ms, peak in enumerate(peaks + [0] * (gap_ms + 1)):
+    stretches, loud, quiet = [], 0, 0
+    for peak in peaks + [0] * (gap_ms + 1):
         if peak >= threshold:
-            if start is None:
-                start = ms
+            loud += 1
             quiet = 0
-        elif start is not None:
+        elif loud:
             quiet += 1
             if quiet > gap_ms:
-                stretches.append((ms - quiet - start + 1) / 1000)
-                start, quiet = None, 0
+                stretches.append(loud / 1000)
+                loud, quiet = 0, 0
     return stretches
 
 
@@ -520,9 +521,10 @@ def play_at_100(page, audio, work):
     check('round 2 on Easy with 10 points', page.last_text_in(page.round_cell) == 'Round: 2'
           and page.last_text_in(page.points_cell) == 'Points: 10  (Easy)' and page.count() == '16',
           [page.count(), page.last_text_in(page.round_cell), page.last_text_in(page.points_cell)])
-    heard = loud_stretches(audio.stop_recording())
+    # Loud for: the win 0.86 s, a figure's fifteen strokes 0.47 s even when joined into one stretch.
+    heard = loud_stretches(audio.stop_recording(), gap_ms=300)
     check('the audio server heard the strokes and a second-long win',
-          len(heard) >= 3 and any(0.8 <= h <= 1.6 for h in heard), heard[:40])
+          len(heard) >= 3 and any(0.6 <= h <= 1.2 for h in heard), heard[:40])
 
     # -- a miss: a key towards no stroke plays the miss sound and still costs one
     dot = page.dot()

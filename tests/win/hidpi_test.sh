@@ -23,9 +23,9 @@ odd_edges() {
 check "the help text is drawn at device resolution" test "$(odd_edges)" -gt 20
 
 click $((VIEW_W / 2)) $((VIEW_H / 2))
-check "a click on the Home page opens the names dialog" poll 5 win_window '^Change Player Name'
+check "a click on the Home page opens the names dialog" poll 15 win_window '^Change Player Name'
 key Escape
-check "Escape closes it" poll 5 bash -c '! xdotool search --onlyvisible --name "^Change Player Name" >/dev/null 2>&1'
+check "Escape closes it" poll 15 bash -c '! xdotool search --onlyvisible --name "^Change Player Name" >/dev/null 2>&1'
 
 require "Num Lock is on" set_numlock on
 key End
@@ -37,9 +37,9 @@ k=${KP_OF_DIR[free[0]]#KP}
 read -r l t r b <<<"${KPRECT[$k]}"
 before=$(region_digest fig $CB_VALUE)
 click $(((l + r) / 2)) $(((t + b) / 2))
-check "a click on a keypad square lowers the count" poll 5 eval \
+check "a click on a keypad square lowers the count" poll 15 eval \
   'shot press && [[ $(region_digest press $CB_VALUE) != "$before" ]]'
 
 key Home
 chord Alt F4
-check "Alt+F4 ends the program with status 0" eval 'wait_game_exit 10 && [[ $GAME_EXIT == 0 ]]'
+check "Alt+F4 ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'

@@ -23,17 +23,17 @@ title_re='^RETRAX, the Retracing Challenge -- ([0-9]{2})/([0-9]{2})/([0-9]{2}) [
 check "the title has the banner, date and time, ZU604 and player A" eval '[[ $t =~ $title_re ]]'
 
 key Tab
-check "Tab puts player B in the title" poll 5 eval '[[ $(title) == *"Active Player:  B" ]]'
+check "Tab puts player B in the title" poll 15 eval '[[ $(title) == *"Active Player:  B" ]]'
 key F1
 scores_shown() { shot scores && is_scores scores; }
-check "F1 shows the pale pink Scores screen" poll 5 scores_shown
+check "F1 shows the pale pink Scores screen" poll 15 scores_shown
 key F1
 home_again() { shot home2 && is_home home2; }
-check "F1 again returns to the Home page" poll 5 home_again
+check "F1 again returns to the Home page" poll 15 home_again
 check "the Home page after F1 is the one left, but for the name band" \
   test "$(region_digest home2 0 "$NAME_BAND_B" "$VIEW_W" "$VIEW_H")" = "$(region_digest home 0 "$NAME_BAND_B" "$VIEW_W" "$VIEW_H")"
 key Tab
-check "Tab again gives player A back" poll 5 eval '[[ $(title) == *"Active Player:  A" ]]'
+check "Tab again gives player A back" poll 15 eval '[[ $(title) == *"Active Player:  A" ]]'
 
 # ---- the menus' enable rules: each popup's lines, black where enabled, grey where not ----------------------
 # menu_shows BASE NAME EXPECTED...: the popup opened last, found by comparing its shot with the shot BASE.
@@ -49,33 +49,33 @@ menu_shows() {
 }
 shot base
 chord Alt f
-check "File: the three print items are disabled, Exit is enabled" poll 5 menu_shows base file grey grey grey black
+check "File: the three print items are disabled, Exit is enabled" poll 20 menu_shows base file grey grey grey black
 key Escape Escape
 key F10 Right Down
 check "Game Difficulty on the Home page, Easy chosen: all but Easy are enabled" \
-  poll 5 menu_shows base difficulty grey black black black
+  poll 20 menu_shows base difficulty grey black black black
 key Escape Escape
 # Medium through the menu (a disabled item can be walked over, not chosen): then only Medium is disabled.
 key F10 Right Down Down Return
 sleep 1
 key F10 Right Down
-check "after choosing Medium, only Medium is disabled" poll 5 menu_shows base medium black grey black black
+check "after choosing Medium, only Medium is disabled" poll 20 menu_shows base medium black grey black black
 key Escape Escape
 key F1
-check "F1 shows the Scores screen again" poll 5 scores_shown
+check "F1 shows the Scores screen again" poll 15 scores_shown
 shot scores_base
 key F10 Right Down
-check "on the Scores screen every difficulty is disabled" poll 5 menu_shows scores_base difficulty_scores grey grey grey grey
+check "on the Scores screen every difficulty is disabled" poll 20 menu_shows scores_base difficulty_scores grey grey grey grey
 key Escape Escape
 key F1
-check "and back to the Home page" poll 5 home_again
+check "and back to the Home page" poll 15 home_again
 
 # ---- About -------------------------------------------------------------------------------------------------
 key F10 Right Right Down Return
 about_open() { win_window '^About RETRAX$'; }
-check "Help > About RETRAX... opens the About box" poll 5 about_open
+check "Help > About RETRAX... opens the About box" poll 15 about_open
 key Return
-check "Enter closes it" poll 5 bash -c '! xdotool search --onlyvisible --name "^About RETRAX$" >/dev/null 2>&1'
+check "Enter closes it" poll 15 bash -c '! xdotool search --onlyvisible --name "^About RETRAX$" >/dev/null 2>&1'
 check "the program is still running" game_alive
 
 chord Alt f

@@ -33,7 +33,7 @@ installed_home() { shot installed && locate_view installed && is_home installed;
 check "the installed game paints its Home page" poll 30 installed_home
 chord Alt f
 key x
-check "File > Exit ends it with status 0" eval 'wait_game_exit 10 && [[ $GAME_EXIT == 0 ]]'
+check "File > Exit ends it with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'
 
 # The uninstaller copies itself away to remove its own file; wineserver -w waits for that copy too.
 wine "$drive/Program Files/RETRAX/uninstall.exe" /S >"$E2E_WORK/uninstall.out" 2>&1

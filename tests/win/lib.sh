@@ -34,8 +34,18 @@ WIN_BOLD_FONT=/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
 # drawing its own window frames (there is no window manager, as on the X11 runs), and E2E_SCALE as the
 # monitor's scale.
 win_prefix() {
-  wineboot -i >"$E2E_WORK/wineboot.log" 2>&1 || { log "wineboot failed"; return 1; }
-  wineserver -w
+  # A first wineboot on a busy machine was seen to fail at once, for reasons its log keeps: it is shown, and
+  # the prefix made again once.
+  local attempt
+  for attempt in 1 2; do
+    wineboot -i >"$E2E_WORK/wineboot.log" 2>&1 && wineserver -w && break
+    log "wineboot failed (attempt $attempt):"
+    tail -n 20 "$E2E_WORK/wineboot.log" >&2
+    wineserver -k 2>/dev/null
+    ((attempt == 1)) || return 1
+    rm -rf "$WINEPREFIX"
+    sleep 2
+  done
   local kv key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
   for kv in "${WIN_SUBSTITUTES[@]}"; do
     wine reg add "$key" /v "${kv%%=*}" /d "${kv#*=}" /f >/dev/null 2>&1 || return 1

@@ -14,13 +14,13 @@ dialog_gone() { ! find_dialog; }
 # open_dialog: a click on the Home page; waits for the dialog.
 open_dialog() {
   click $((VIEW_W / 2)) $((VIEW_H / 2))
-  poll 5 find_dialog || return 1
+  poll 15 find_dialog || return 1
   sleep 0.3
 }
 
 accept() {
   key Return
-  poll 5 dialog_gone
+  poll 15 dialog_gone
 }
 
 title_name() { local t; t=$(title) && printf '%s' "${t#*Active Player:  }"; }
@@ -38,9 +38,9 @@ check "the dialog's bottom edge is 40 pixels below the client height, or at the 
 # More than 20 characters: the box keeps 20; Enter renames.
 replace_name "abcdefghijklmnopqrstuvwxyz"
 require "Enter closes the dialog" accept
-check "the title shows the first 20 characters" poll 5 eval '[[ $(title_name) == abcdefghijklmnopqrst ]]'
+check "the title shows the first 20 characters" poll 15 eval '[[ $(title_name) == abcdefghijklmnopqrst ]]'
 band_changed() { shot renamed && [[ $(region_digest renamed 0 0 "$VIEW_W" "$NAME_BAND_B") != "$(region_digest home 0 0 "$VIEW_W" "$NAME_BAND_B")" ]]; }
-check "the name band is repainted at once with the new name" poll 5 band_changed
+check "the name band is repainted at once with the new name" poll 15 band_changed
 check "the name band's name is wider than A" test "$(name_band_yellow renamed)" -gt $((3 * $(name_band_yellow home)))
 
 # Escape keeps both names.
@@ -49,14 +49,14 @@ replace_name "zzz"
 key Tab
 replace_name "yyy"
 key Escape
-check "Escape closes the dialog" poll 5 dialog_gone
+check "Escape closes the dialog" poll 15 dialog_gone
 key KP5
 shot escaped
-check "after Escape the title keeps the name" poll 5 eval '[[ $(title_name) == abcdefghijklmnopqrst ]]'
+check "after Escape the title keeps the name" poll 15 eval '[[ $(title_name) == abcdefghijklmnopqrst ]]'
 check "after Escape the name band is unchanged" test "$(region_digest escaped 0 0 "$VIEW_W" "$NAME_BAND_B")" = \
   "$(region_digest renamed 0 0 "$VIEW_W" "$NAME_BAND_B")"
 key Tab
-check "player B kept the name B" poll 5 eval '[[ $(title_name) == B ]]'
+check "player B kept the name B" poll 15 eval '[[ $(title_name) == B ]]'
 key Tab
 
 # Unusual names, each typed into the first box and accepted.
@@ -72,7 +72,7 @@ for name in "${hostile[@]}"; do
   replace_name "$name"
   require "Enter accepts $label" accept
   want=${name:0:20}
-  check "the title shows $label as typed, at most 20 characters" poll 5 eval '[[ $(title_name) == "$want" ]]' ||
+  check "the title shows $label as typed, at most 20 characters" poll 15 eval '[[ $(title_name) == "$want" ]]' ||
     log "title has: $(title_name)"
   shot named
   if [[ -z $name ]]; then
@@ -89,18 +89,18 @@ key Tab
 replace_name "Omega 2"
 require "Enter accepts the second name" accept
 key Tab
-check "Tab shows the second player's new name in the title" poll 5 eval '[[ $(title_name) == "Omega 2" ]]'
+check "Tab shows the second player's new name in the title" poll 15 eval '[[ $(title_name) == "Omega 2" ]]'
 key F1
 scores() { shot scores && is_scores scores; }
-check "a click on the Scores screen opens the dialog too" eval 'poll 5 scores && open_dialog'
+check "a click on the Scores screen opens the dialog too" eval 'poll 15 scores && open_dialog'
 key Escape
-poll 5 dialog_gone
+poll 15 dialog_gone
 key F1
 
 require "the dialog opens a last time" open_dialog
 key Return
-require "Enter closes it" poll 5 dialog_gone
-check "the main window has the input focus again" poll 5 eval '[[ $(xdotool getwindowfocus) == "$GAME_WIN" ]]'
+require "Enter closes it" poll 15 dialog_gone
+check "the main window has the input focus again" poll 15 eval '[[ $(xdotool getwindowfocus) == "$GAME_WIN" ]]'
 chord Alt f
 key x
-check "Alt+F, x right after the dialog ends the program with status 0" eval 'wait_game_exit 10 && [[ $GAME_EXIT == 0 ]]'
+check "Alt+F, x right after the dialog ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'

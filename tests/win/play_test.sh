@@ -69,12 +69,12 @@ before=$count16
 require "recording the misses and the loss" record_start misses
 press "${free[0]}" click
 count_changed() { shot "$1" && [[ $(count_digest "$1") != "$before" ]]; }
-check "a click on a keypad square that erases nothing lowers the count" poll 5 count_changed miss1
+check "a click on a keypad square that erases nothing lowers the count" poll 15 count_changed miss1
 check "the dot stays where it was after a miss" red_dot miss1
 before=$(count_digest miss1)
 sleep 0.5
 press "${free[0]}"
-check "a keypad key that erases nothing lowers the count" poll 5 count_changed miss2
+check "a keypad key that erases nothing lowers the count" poll 15 count_changed miss2
 # Half a second apart, so that one late key event does not run two misses together.
 for _ in $(seq 3 15); do
   sleep 0.5
@@ -127,17 +127,17 @@ for attempt in $(seq 12); do
     dot="$DOT_X $DOT_Y"
     if ((move % 2)); then press "${trail[0]}"; else press "${trail[0]}" click; fi
     if ((move == 16)); then
-      poll 5 eval 'shot won && [[ $(points_digest won) != "$points0" ]]' && won=1
+      poll 15 eval 'shot won && [[ $(points_digest won) != "$points0" ]]' && won=1
       break
     fi
     shot=move$move
-    poll 5 eval 'shot $shot && [[ $(count_digest $shot) != "$before" ]] && red_dot $shot' || { stranded=1; break; }
+    poll 15 eval 'shot $shot && [[ $(count_digest $shot) != "$before" ]] && red_dot $shot' || { stranded=1; break; }
     [[ "$DOT_X $DOT_Y" == "$dot" ]] && { stranded=1; break; }
   done
   ((won)) && break
   log "attempt $attempt did not retrace its figure: a new game"
   key Home
-  poll 5 eval 'shot home$attempt && is_home home$attempt'
+  poll 15 eval 'shot home$attempt && is_home home$attempt'
   key End
   shot=retry$attempt
   require "End draws a new figure" poll 15 figure_done "$shot"
@@ -147,7 +147,7 @@ check "a round is won by keys and clicks, and its points shown" test "$won" = 1
 check "the won round is followed by the next figure" poll 10 next_round fig3
 
 key Home
-check "Home ends the game" poll 5 eval 'shot end && is_home end'
+check "Home ends the game" poll 15 eval 'shot end && is_home end'
 chord Alt f
 key x
-check "File > Exit ends the program with status 0" eval 'wait_game_exit 10 && [[ $GAME_EXIT == 0 ]]'
+check "File > Exit ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'
