@@ -84,5 +84,16 @@ poll 10 settled
 popup_open() { shot menu && [[ $(corner menu) != "$last_corner" ]]; }
 chord Alt f
 require "Alt+F opens the File menu" poll 20 popup_open
+# The popup drawn whole, and then once more, before x: a popup's first frame may reach the screen before the
+# compositor has given it the keyboard.
+last_corner=$(corner menu)
+poll 10 settled
 key x
-check "Alt+F, x ends the program with status 0" eval 'wait_game_exit 15 && [[ $GAME_EXIT == 0 ]]'
+if ! wait_game_exit 15; then
+  # Seen once in a sanitizer run on a loaded machine: the menu stayed open. Said, shown, and x pressed again.
+  shot after_x
+  log "x was not taken: the menu is $([[ $(corner after_x) == "$last_corner" ]] && echo "still open" || echo "gone"); x again"
+  key x
+  wait_game_exit 15
+fi
+check "Alt+F, x ends the program with status 0" test "${GAME_EXIT:-none}" = 0
