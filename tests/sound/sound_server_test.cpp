@@ -70,7 +70,8 @@ class AudioServer : public ::testing::Test {
 class Recording {
  public:
   explicit Recording(const std::string& file) : file_(file) {
-    const std::string command = "parec --latency-msec=10 -d \"$RETRAX_NULL_SINK.monitor\" --format=s16le "
+    // A recording with room to spare: a recorder late on a busy machine drops what it has no room for.
+    const std::string command = "parec --latency-msec=100 -d \"$RETRAX_NULL_SINK.monitor\" --format=s16le "
                                 "--rate=22050 --channels=1 > " + shellQuote(file) + " & echo $!";
     FILE* out = popen(command.c_str(), "r");
     if (out != nullptr && std::fscanf(out, "%d", &pid_) != 1) pid_ = -1;
