@@ -478,17 +478,21 @@ free_directions() {
 
 # ---- sound ---------------------------------------------------------------------------------------------
 
-# record_start NAME: records the null sink's monitor to NAME.raw (signed 16-bit, mono, 22050 Hz).
+# record_start NAME: records the null sink's monitor to NAME.raw (signed 16-bit, mono, 22050 Hz). With room to
+# spare: a recorder late on a busy machine loses what its buffer has no room for, and a recording with a piece
+# cut out looks like a sound missing or cut.
 record_start() {
   REC_FILE=$E2E_WORK/$1.raw
-  parec --latency-msec=10 -d "$E2E_SINK.monitor" --raw --format=s16le --rate=22050 --channels=1 >"$REC_FILE" \
+  parec --latency-msec=100 -d "$E2E_SINK.monitor" --raw --format=s16le --rate=22050 --channels=1 >"$REC_FILE" \
     2>"$E2E_WORK/$1.parec.log" &
   REC_PID=$!
   E2E_PIDS+=("$REC_PID")
   poll 15 test -s "$REC_FILE"
 }
 
+# record_stop: ends the recording once the server has handed over what it holds of it.
 record_stop() {
+  sleep 0.3
   kill -INT "$REC_PID" 2>/dev/null
   poll 15 bash -c "! kill -0 $REC_PID 2>/dev/null"
   wait "$REC_PID" 2>/dev/null || true

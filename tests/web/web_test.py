@@ -141,13 +141,15 @@ class AudioServer:
     def record(self, path):
         self.path = path
         self.recording = subprocess.Popen(
-            ['parec', '--latency-msec=10', '-d', self.env['RETRAX_NULL_SINK'] + '.monitor', '--raw',
+            # Room to spare: a recorder late on a busy machine loses what its buffer cannot hold.
+            ['parec', '--latency-msec=100', '-d', self.env['RETRAX_NULL_SINK'] + '.monitor', '--raw',
              '--format=s16le', '--rate=22050', '--channels=1'], stdout=open(path, 'wb'),
             stderr=subprocess.DEVNULL, env={**os.environ, **self.env})
         poll(lambda: os.path.getsize(path) > 0, 10)
 
     def stop_recording(self):
         if self.recording:
+            time.sleep(0.3)  # what the server still holds of the recording
             self.recording.terminate()
             self.recording.wait(10)
             self.recording = None
