@@ -221,7 +221,7 @@ class PlaybackStream {
       return false;
     }
     since_ = now;
-    soundBytes_ = soundWritten_ = sinceSeek_ = 0;
+    soundBytes_ = soundWritten_ = sinceSeek_ = soundStart_ = 0;
     resetClock();
     fresh_ = true;
     corked_ = false;
@@ -270,14 +270,21 @@ class PlaybackStream {
       fresh_ = false;
     }
     samples_.swap(samples);
-    const size_t queued = std::max(queuedBytes(), pa_usec_to_bytes(kTargetMicroseconds, &spec_));
+    // Written over: whatever may still hold a sound of ours (the one before, and any held behind it). Not the
+    // server's last write and read indices: the read index is as old as the last timing report, and after a
+    // quiet spell their difference is the whole spell's silence, which would then be written again with
+    // every sound.
+    const size_t soundsBefore = after ? 0 : soundStart_ + soundBytes_;
+    soundStart_ = after ? soundStart_ + sinceSeek_ : 0;
     soundBytes_ = samples_.size() * sizeof(int16_t);
     soundWritten_ = 0;
     sinceSeek_ = 0;
-    // The whole sound at once, so that no late wake-up of ours can break it up, then silence over the rest
-    // of what was queued; from where the server reads next, so the new sound cuts the old one and does not
-    // wait behind our silence.
-    if (!write(std::max({writable(), soundBytes_, queued}), after ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ)) {
+    // The whole sound at once, so that no late wake-up of ours can break it up, and a queue's length of
+    // silence after it, so that the stream does not run dry before the server asks for more: a stream that
+    // ran dry makes the server re-render what the sink had mixed ahead. From where the server reads next, so
+    // the new sound cuts the old one and does not wait behind our silence.
+    const size_t bytes = std::max({writable(), soundBytes_ + pa_usec_to_bytes(kTargetMicroseconds, &spec_), soundsBefore});
+    if (!write(bytes, after ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ)) {
       return false;
     }
     endIndex_ = -1;
@@ -345,16 +352,6 @@ class PlaybackStream {
   // The last report that read past the sound's end, less the sink's latency it reported, is past the end.
   bool heardByNow() const { return readPastEnd_ && reportRead_ - reportSink_ >= endUsec_; }
 
-  // How far our writes reach beyond the server's read position, as far as we know.
-  size_t queuedBytes() {
-    const pa_timing_info* info = pa_stream_get_timing_info(stream_);
-    if (info == nullptr || info->write_index_corrupt || info->read_index_corrupt) {
-      // Nothing written since the last sound began can lie further ahead than that.
-      return sinceSeek_;
-    }
-    return static_cast<size_t>(std::max<int64_t>(0, info->write_index - info->read_index));
-  }
-
   size_t writable() {
     const size_t n = pa_stream_writable_size(stream_);
     return n == static_cast<size_t>(-1) ? 0 : n;
@@ -419,8 +416,10 @@ class PlaybackStream {
   SteadyClock::time_point pendingSince_{};
   size_t soundBytes_ = 0;
   size_t soundWritten_ = 0;
-  // Bytes written since the sound began, silence after it included.
+  // Bytes written since the sound began, silence after it included; and where the sound began, counted from
+  // the last write at the server's read position (not zero only for sounds held behind another).
   size_t sinceSeek_ = 0;
+  size_t soundStart_ = 0;
   std::vector<uint8_t> buffer_;
 
   // The clock: timing requests asked and answered (in order, one at a time), the count when the sound was

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -189,6 +190,28 @@ TEST_F(AudioServer, AfterQuietEveryStrokeIsHeardWhole) {
     from = match.offset + stroke.size();
   }
   EXPECT_EQ(firstLoud(heard, from), heard.size()) << "more than fifteen strokes";
+}
+
+// What a sound leaves queued on the server after a pause: itself and the stream's short queue, not seconds of
+// silence. The server's own figure; everything queued is what a new sound waits behind or is written over.
+TEST_F(AudioServer, AfterAPauseASoundQueuesOnlyItself) {
+  const std::unique_ptr<SoundPlayer> player = makeAudioSoundPlayer();
+  player->playSync(SoundId::Stroke);
+  std::this_thread::sleep_for(2500ms);
+  player->playAsync(SoundId::Stroke);
+  FILE* out = popen("pactl list sink-inputs", "r");
+  ASSERT_NE(out, nullptr);
+  // Each stream's figure comes before its properties, the name among them; the feeder is a stream too.
+  char line[512];
+  long streamUsec = -1;
+  long usec = -1;
+  while (usec < 0 && std::fgets(line, sizeof line, out) != nullptr) {
+    std::sscanf(line, " Buffer Latency: %ld usec", &streamUsec);
+    if (std::strstr(line, "application.name = \"RETRAX\"") != nullptr) usec = streamUsec;
+  }
+  pclose(out);
+  ASSERT_GE(usec, 0) << "no stream of ours on the server";
+  EXPECT_LT(usec, 150'000);
 }
 
 TEST_F(AudioServer, ANewSoundCutsTheOneStillPlaying) {
