@@ -283,12 +283,13 @@ class PlaybackStream {
     // silence after it, so that the stream does not run dry before the server asks for more: a stream that
     // ran dry makes the server re-render what the sink had mixed ahead. From where the server reads next, so
     // the new sound cuts the old one and does not wait behind our silence.
-    const size_t bytes = std::max({writable(), soundBytes_ + pa_usec_to_bytes(kTargetMicroseconds, &spec_), soundsBefore});
+    const size_t silenceAfter = pa_usec_to_bytes(kTargetMicroseconds, &spec_);
+    const size_t bytes = std::max({writable(), soundBytes_ + silenceAfter, soundsBefore});
     if (!write(bytes, after ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ)) {
       return false;
     }
     endIndex_ = -1;
-    readPastEnd_ = false;
+    heard_ = false;
     // Only a report asked for after this write can place the sound or tell it heard.
     writtenAfter_ = asked_;
     askTiming(SteadyClock::now());
@@ -298,7 +299,7 @@ class PlaybackStream {
   // Whether the sound last written has been heard, by the server's reports; asks for the next report.
   bool heard(SteadyClock::time_point now) {
     if (stream_ == nullptr) return true;
-    if (heardByNow()) return true;
+    if (heard_) return true;
     askTiming(now);
     return false;
   }
@@ -310,7 +311,7 @@ class PlaybackStream {
  private:
   void resetClock() {
     endIndex_ = -1;
-    readPastEnd_ = false;
+    heard_ = false;
     asked_ = answered_ = writtenAfter_ = 0;
   }
 
@@ -343,14 +344,8 @@ class PlaybackStream {
     const auto sink = static_cast<int64_t>(info->sink_usec);
     const int64_t read = static_cast<int64_t>(pa_bytes_to_usec(static_cast<uint64_t>(info->read_index), &self->spec_));
     const int64_t end = static_cast<int64_t>(pa_bytes_to_usec(static_cast<uint64_t>(self->endIndex_), &self->spec_));
-    self->reportRead_ = read;
-    self->reportSink_ = sink;
-    self->endUsec_ = end;
-    self->readPastEnd_ = true;
+    self->heard_ = read - sink >= end;
   }
-
-  // The last report that read past the sound's end, less the sink's latency it reported, is past the end.
-  bool heardByNow() const { return readPastEnd_ && reportRead_ - reportSink_ >= endUsec_; }
 
   size_t writable() {
     const size_t n = pa_stream_writable_size(stream_);
@@ -424,16 +419,13 @@ class PlaybackStream {
 
   // The clock: timing requests asked and answered (in order, one at a time), the count when the sound was
   // written, where it ends in the server's byte count of the stream (negative until a report said), and
-  // the last report that read past it.
+  // whether the last report that read past it, less the sink's latency, is past it.
   uint64_t asked_ = 0;
   uint64_t answered_ = 0;
   uint64_t writtenAfter_ = 0;
   SteadyClock::time_point askedAt_{};
   int64_t endIndex_ = -1;
-  int64_t endUsec_ = -1;
-  int64_t reportRead_ = -1;
-  int64_t reportSink_ = 0;
-  bool readPastEnd_ = false;
+  bool heard_ = false;
 };
 
 // ---- the sinks: a sound onto the stream, its progress to the player --------------------------------------
