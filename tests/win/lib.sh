@@ -34,29 +34,47 @@ WIN_BOLD_FONT=/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
 # drawing its own window frames (there is no window manager, as on the X11 runs), and E2E_SCALE as the
 # monitor's scale.
 win_prefix() {
-  # A first wineboot on a busy machine was seen to fail at once, for reasons its log keeps: it is shown, and
-  # the prefix made again once.
+  # Making a prefix on a busy machine was seen to fail at once, in wineboot or in a registry write after it: the
+  # step that failed is logged, and the prefix is made again once from scratch.
   local attempt
   for attempt in 1 2; do
-    wineboot -i >"$E2E_WORK/wineboot.log" 2>&1 && wineserver -w && break
-    log "wineboot failed (attempt $attempt):"
-    tail -n 20 "$E2E_WORK/wineboot.log" >&2
+    win_prefix_once && return 0
+    log "making the Wine prefix failed (attempt $attempt)"
     wineserver -k 2>/dev/null
-    ((attempt == 1)) || return 1
     rm -rf "$WINEPREFIX"
     sleep 2
   done
+  return 1
+}
+
+# win_step WHAT COMMAND...: runs COMMAND; when it fails, says what failed, with the end of Wine's start-up log.
+win_step() {
+  local what=$1
+  shift
+  "$@" && return 0
+  log "failed: $what"
+  tail -n 20 "$E2E_WORK/wineboot.log" >&2
+  return 1
+}
+
+win_prefix_once() {
+  win_step "wineboot" eval 'wineboot -i >"$E2E_WORK/wineboot.log" 2>&1' || return 1
+  win_step "wineserver after wineboot" wineserver -w || return 1
   local kv key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
   for kv in "${WIN_SUBSTITUTES[@]}"; do
-    wine reg add "$key" /v "${kv%%=*}" /d "${kv#*=}" /f >/dev/null 2>&1 || return 1
+    win_step "the font substitute ${kv%%=*}" eval 'wine reg add "$key" /v "${kv%%=*}" /d "${kv#*=}" /f >/dev/null 2>&1' ||
+      return 1
   done
-  python3 "$WIN_HERE/rename_font.py" "$WIN_BOLD_FONT" "$WINEPREFIX/drive_c/windows/Fonts/arialbd.ttf" Arial Bold ||
+  win_step "the bold font stand-in" \
+    python3 "$WIN_HERE/rename_font.py" "$WIN_BOLD_FONT" "$WINEPREFIX/drive_c/windows/Fonts/arialbd.ttf" Arial Bold ||
     return 1
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || return 1
+  win_step "unmanaged windows" eval "wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1" ||
+    return 1
   # The monitor's scale, as Windows' display settings set it: 96 dots per inch is 100 %.
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * E2E_SCALE)) /f >/dev/null 2>&1 ||
+  win_step "the monitor's scale" \
+    eval "wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * E2E_SCALE)) /f >/dev/null 2>&1" ||
     return 1
-  wineserver -w
+  win_step "wineserver after the settings" wineserver -w
 }
 
 # Wine's start-up script is the process the harness watches: it ends when the program ends, with its status.
