@@ -10,6 +10,9 @@ require "the program starts on Wayland" e2e_start_game_wayland
 home_painted() { shot home && locate_view_wayland home && is_home home; }
 require "the compositor shows the Home page" poll 20 home_painted
 log "view ${VIEW_W}x${VIEW_H}+$VIEW_X+$VIEW_Y unit $U"
+# Weston draws its pointer into what the screen shows, and focusing left it mid-screen, where a figure may pass:
+# it goes to the blank foot of the left column.
+pointer_to $((VIEW_X + 20)) $((VIEW_Y + VIEW_H - 20))
 require "Num Lock is on" set_numlock on
 
 # ---- a new figure, frame by frame ----------------------------------------------------------------------
