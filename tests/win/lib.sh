@@ -57,22 +57,22 @@ win_step() {
   return 1
 }
 
+win_boot() { wineboot -i >"$E2E_WORK/wineboot.log" 2>&1; }
+win_reg() { wine reg add "$@" /f >/dev/null 2>&1; }
+
 win_prefix_once() {
-  win_step "wineboot" eval 'wineboot -i >"$E2E_WORK/wineboot.log" 2>&1' || return 1
+  win_step "wineboot" win_boot || return 1
   win_step "wineserver after wineboot" wineserver -w || return 1
   local kv key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
   for kv in "${WIN_SUBSTITUTES[@]}"; do
-    win_step "the font substitute ${kv%%=*}" eval 'wine reg add "$key" /v "${kv%%=*}" /d "${kv#*=}" /f >/dev/null 2>&1' ||
-      return 1
+    win_step "the font substitute ${kv%%=*}" win_reg "$key" /v "${kv%%=*}" /d "${kv#*=}" || return 1
   done
   win_step "the bold font stand-in" \
     python3 "$WIN_HERE/rename_font.py" "$WIN_BOLD_FONT" "$WINEPREFIX/drive_c/windows/Fonts/arialbd.ttf" Arial Bold ||
     return 1
-  win_step "unmanaged windows" eval "wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1" ||
-    return 1
+  win_step "unmanaged windows" win_reg 'HKCU\Software\Wine\X11 Driver' /v Managed /d N || return 1
   # The monitor's scale, as Windows' display settings set it: 96 dots per inch is 100 %.
-  win_step "the monitor's scale" \
-    eval "wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * E2E_SCALE)) /f >/dev/null 2>&1" ||
+  win_step "the monitor's scale" win_reg 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * E2E_SCALE)) ||
     return 1
   win_step "wineserver after the settings" wineserver -w
 }
