@@ -100,7 +100,8 @@ check "a miss sound for each of the first fifteen presses (heard $misses)" test 
 # The loss sound is the last before the silence that leads to the next figure: its pieces, no more than
 # 200 ms apart (a hole; the misses were half a second apart), make it. The last press's miss sound, cut short
 # by the loss sound that starts at once, may run into it. Wine drops what its starved audio thread could not
-# play in time, so on a busy machine some of the loss sound can be missing; no miss lasts 300 ms.
+# play in time, so on a busy machine some of the loss sound can be missing (a third of it once, in a CI run of
+# the whole suite): half of it, with one piece longer than any miss (300 ms), is still the loss sound.
 loss=$(printf '%s\n' "${pieces[@]}" | awk -v want="$loss_ms" -v m="$miss_ms" '
   { s[NR] = $1; l[NR] = $2 }
   END {
@@ -110,7 +111,7 @@ loss=$(printf '%s\n' "${pieces[@]}" | awk -v want="$loss_ms" -v m="$miss_ms" '
     for (j = g; j > 1 && s[j] - s[j - 1] - l[j - 1] <= 200 && total + l[j - 1] <= want * 1.1 + m; j--) {
       total += l[j - 1]; if (l[j - 1] > longest) longest = l[j - 1]
     }
-    if (longest >= 300 && total >= want * 0.75) print total
+    if (longest >= 300 && total >= want * 0.5) print total
   }')
 check "the loss sound after them" test -n "$loss"
 
