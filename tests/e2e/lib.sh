@@ -220,9 +220,13 @@ key() {
   done
 }
 
-# chord MOD NAME: the key NAME while MOD is held.
+# chord MOD NAME [SECONDS]: the key NAME while MOD is held; NAME stays down SECONDS, as a finger's would.
 chord() {
-  xdotool keydown "${KC[$1]}" key "${KC[$2]}" keyup "${KC[$1]}"
+  if [[ -n ${3:-} ]]; then
+    xdotool keydown "${KC[$1]}" keydown "${KC[$2]}" sleep "$3" keyup "${KC[$2]}" keyup "${KC[$1]}"
+  else
+    xdotool keydown "${KC[$1]}" key "${KC[$2]}" keyup "${KC[$1]}"
+  fi
 }
 
 numlock_state() { xset q | sed -n 's/.*Num Lock: *\([a-z]*\).*/\1/p'; }

@@ -19,9 +19,11 @@ require "Num Lock is on" set_numlock on
 record_start figure
 watch_frames 10
 key End
+# Screenshots would compete with the compositor and the poller for the two cores while the frames come: the
+# figure is looked at once the poller has seen its dot (or given up).
+wait "$FRAMES_PID"
 figure_done() { shot play1 && is_play play1 && red_dot play1; }
 require "End shows the Play screen with the red dot" poll 10 figure_done
-wait "$FRAMES_PID"
 record_stop
 mapfile -t sounds < <(bursts "$REC_FILE")
 check "fifteen stroke sounds (${#sounds[@]})" test "${#sounds[@]}" = 15
@@ -79,13 +81,37 @@ key KP1
 round_over() { next_round || is_home next; }
 check "keypad End (Num Lock off) ends the round" poll 10 round_over
 
-# A menu opens in its own time (slowly under a sanitizer on a busy machine): x waits for the File menu's popup,
-# seen in the view's top left corner once what the round drew there has settled.
+# Weston gives a menu's popup the keyboard only if it asks with the serial of the last key event weston sent,
+# and Qt asks with that of the key that opened the menu: a popup asked for after that key's release is closed
+# at once. Released within a few milliseconds, as xdotool does, Qt under a sanitizer on a busy machine is too
+# late, and so is any key typed while the game draws a figure (each stroke waits for its sound). So F is held
+# for 0.3 s (under the client's 0.4 s repeat delay) once the view has stood still for a second, and pressed so
+# once more if no popup came. The popup is seen in the view's top left corner.
 corner() { region_digest "$1" 0 0 300 150; }
-settled() { shot menu && local c && c=$(corner menu) && [[ $c == "${last_corner:-}" ]] || { last_corner=$c; false; }; }
-poll 10 settled
+view_digest() { region_digest "$1" 0 0 "$VIEW_W" "$VIEW_H"; }
+still_for_a_second() {
+  shot menu || return 1
+  local d
+  d=$(view_digest menu)
+  if [[ $d != "${still_digest:-}" ]]; then
+    still_digest=$d
+    still_since=$(now_ms)
+    return 1
+  fi
+  (($(now_ms) - still_since >= 1000))
+}
 popup_open() { shot menu && [[ $(corner menu) != "$last_corner" ]]; }
-chord Alt f
+settled() { shot menu && local c && c=$(corner menu) && [[ $c == "${last_corner:-}" ]] || { last_corner=$c; false; }; }
+poll 20 still_for_a_second
+last_corner=$(corner menu)
+chord Alt f 0.3
+if ! poll 10 popup_open; then
+  log "no popup after Alt+F: again once the view stands still"
+  still_digest=
+  poll 20 still_for_a_second
+  last_corner=$(corner menu)
+  chord Alt f 0.3
+fi
 require "Alt+F opens the File menu" poll 20 popup_open
 # The popup drawn whole, and then once more, before x: a popup's first frame may reach the screen before the
 # compositor has given it the keyboard.
