@@ -199,8 +199,8 @@ TEST_F(FigureTest, NarrowWindowsStillGiveManyDistinctFigures) {
   };
   for (const Case& c : {Case{140, 640, Hard}, Case{240, 640, Hardest}}) {
     for (const uint64_t seed : {uint64_t{1}, uint64_t{1'700'000'000}}) {
-      PcgRandom random(seed);
-      Game g(presenter, random, [] { return int64_t{0}; });
+      PcgRandom seeded(seed);
+      Game g(presenter, seeded, [] { return int64_t{0}; });
       g.paint({0, 0, c.w, c.h});
       g.command(cmd::DifficultyEasy + c.difficulty);
       g.keyDown(vk::End);
