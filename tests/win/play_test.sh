@@ -38,8 +38,10 @@ paced() {
   ((total * 100 >= 15 * stroke_ms * 92 && total * 100 <= 15 * stroke_ms * 108)) &&
     ((${strokes[-1]%% *} - ${strokes[0]%% *} >= 14 * 35))
 }
-# A figure drawn while Wine's audio thread starved (holes in what the sink heard) is drawn again: End on the
-# Play screen gives the round up and draws the next one.
+# A figure drawn while Wine's audio thread starved is drawn again: End on the Play screen gives the round up
+# and draws the next one. Starved, Wine leaves holes in what the sink hears, or a stretch goes missing: once,
+# in a CI run, a stroke cut after 15 ms, then 51 ms of silence where its rest and most of the next belonged.
+# A fault of ours would show in all three figures.
 new_figure() { figure_done fig1 && [[ $(region_digest fig1 $CB_ROUND) != "$round_before" ]]; }
 round_before=none
 for attempt in 1 2 3; do
@@ -52,9 +54,9 @@ for attempt in 1 2 3; do
   mapfile -t strokes < <(bursts "$REC_FILE" | whole_sounds "$stroke_ms")
   log "stroke sounds after End (start_ms heard_ms holes), each ${stroke_ms} ms alone: ${strokes[*]/%/;}"
   ((${#strokes[@]} == 15)) && paced && break
+  ((attempt < 3)) || break
   holes=$(printf '%s\n' "${strokes[@]}" | awk '{ n += $3 } END { print n + 0 }')
-  ((holes > 0 && attempt < 3)) || break
-  log "the sink heard $holes hole(s): Wine's audio thread missed its turn; the next figure"
+  log "the sink heard ${#strokes[@]} stroke sounds and $holes hole(s): the next figure"
 done
 check "fifteen stroke sounds" test "${#strokes[@]}" = 15
 check "the stroke sounds are heard whole, each after the one before" paced
