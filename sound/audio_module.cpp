@@ -66,6 +66,11 @@ constexpr uint32_t kTargetMicroseconds = 20'000;
 constexpr uint32_t kRequestMicroseconds = 4'000;
 // Silence before the first sound of a new or resumed stream.
 constexpr uint32_t kLeadMicroseconds = 10'000;
+// Silence written after each sound: the stream must not run dry before the next sound, even when our
+// refills come late on a busy machine (a stroke under a sanitizer beside busy loops came 20 ms after one
+// queue's length had played out). PulseAudio ends a dry spell by rewinding its sink, and a sound it had
+// begun to render was then rendered again from its start: a click heard twice.
+constexpr uint32_t kSilenceAfterMicroseconds = 3 * kTargetMicroseconds;
 // Silence after the last sound before the stream closes.
 constexpr uint64_t kIdleCloseMicroseconds = 4'000'000;
 // A server that owes an answer (to connect, to open a stream, to a timing request) this long is stalled or
@@ -279,11 +284,10 @@ class PlaybackStream {
     soundBytes_ = samples_.size() * sizeof(int16_t);
     soundWritten_ = 0;
     sinceSeek_ = 0;
-    // The whole sound at once, so that no late wake-up of ours can break it up, and a queue's length of
-    // silence after it, so that the stream does not run dry before the server asks for more: a stream that
-    // ran dry makes the server re-render what the sink had mixed ahead. From where the server reads next, so
-    // the new sound cuts the old one and does not wait behind our silence.
-    const size_t silenceAfter = pa_usec_to_bytes(kTargetMicroseconds, &spec_);
+    // The whole sound at once, so that no late wake-up of ours can break it up, and silence after it, so that
+    // the stream does not run dry before the next sound. From where the server reads next, so the new sound
+    // cuts the old one and does not wait behind our silence.
+    const size_t silenceAfter = pa_usec_to_bytes(kSilenceAfterMicroseconds, &spec_);
     const size_t bytes = std::max({writable(), soundBytes_ + silenceAfter, soundsBefore});
     if (!write(bytes, after ? PA_SEEK_RELATIVE : PA_SEEK_RELATIVE_ON_READ)) {
       return false;
