@@ -67,9 +67,9 @@ constexpr uint32_t kRequestMicroseconds = 4'000;
 // Silence before the first sound of a new or resumed stream.
 constexpr uint32_t kLeadMicroseconds = 10'000;
 // Silence written after each sound: the stream must not run dry before the next sound, even when our
-// refills come late on a busy machine (a stroke under a sanitizer beside busy loops came 20 ms after one
-// queue's length had played out). PulseAudio ends a dry spell by rewinding its sink, and a sound it had
-// begun to render was then rendered again from its start: a click heard twice.
+// refills come late on a busy machine (under a sanitizer beside busy loops, a stroke came just as the one
+// before and its 20 ms of silence had played out). PulseAudio ends a dry spell by rewinding its sink, and a
+// sound it had begun to render was then rendered again from its start: a click heard twice.
 constexpr uint32_t kSilenceAfterMicroseconds = 3 * kTargetMicroseconds;
 // Silence after the last sound before the stream closes.
 constexpr uint64_t kIdleCloseMicroseconds = 4'000'000;

@@ -85,8 +85,8 @@ check "keypad End (Num Lock off) ends the round" poll 10 round_over
 # and Qt asks with that of the key that opened the menu: a popup asked for after that key's release is closed
 # at once. Released within a few milliseconds, as xdotool does, Qt under a sanitizer on a busy machine is too
 # late, and so is any key typed while the game draws a figure (each stroke waits for its sound). So F is held
-# for 0.3 s (under the client's 0.4 s repeat delay) once the view has stood still for a second, and pressed so
-# once more if no popup came. The popup is seen in the view's top left corner.
+# for 0.3 s (under the client's 0.4 s repeat delay) once the view has stood still for a second, and Alt+F is
+# pressed again if no popup came. The popup is seen in the view's top left corner.
 corner() { region_digest "$1" 0 0 300 150; }
 view_digest() { region_digest "$1" 0 0 "$VIEW_W" "$VIEW_H"; }
 still_for_a_second() {
