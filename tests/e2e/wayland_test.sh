@@ -85,30 +85,32 @@ check "keypad End (Num Lock off) ends the round" poll 10 round_over
 # and Qt asks with that of the key that opened the menu: a popup asked for after that key's release is closed
 # at once. Released within a few milliseconds, as xdotool does, Qt under a sanitizer on a busy machine is too
 # late, and so is any key typed while the game draws a figure (each stroke waits for its sound). So F is held
-# for 0.3 s (under the client's 0.4 s repeat delay) once the view has stood still for a second, and Alt+F is
-# pressed again if no popup came. The popup is seen in the view's top left corner.
+# for 0.3 s (under the client's 0.4 s repeat delay) once the view has stood still, and Alt+F is pressed again
+# if no popup came. The popup is seen in the view's top left corner.
 corner() { region_digest "$1" 0 0 300 150; }
 view_digest() { region_digest "$1" 0 0 "$VIEW_W" "$VIEW_H"; }
-still_for_a_second() {
+# The view unchanged over six shots in a row: a second or more, longer on a slower machine.
+view_still() {
   shot menu || return 1
   local d
   d=$(view_digest menu)
-  if [[ $d != "${still_digest:-}" ]]; then
+  if [[ $d == "${still_digest:-}" ]]; then
+    ((++still_shots))
+  else
     still_digest=$d
-    still_since=$(now_ms)
-    return 1
+    still_shots=0
   fi
-  (($(now_ms) - still_since >= 1000))
+  ((still_shots >= 5))
 }
 popup_open() { shot menu && [[ $(corner menu) != "$last_corner" ]]; }
 settled() { shot menu && local c && c=$(corner menu) && [[ $c == "${last_corner:-}" ]] || { last_corner=$c; false; }; }
-poll 20 still_for_a_second
+poll 20 view_still
 last_corner=$(corner menu)
 chord Alt f 0.3
 if ! poll 10 popup_open; then
   log "no popup after Alt+F: again once the view stands still"
   still_digest=
-  poll 20 still_for_a_second
+  poll 20 view_still
   last_corner=$(corner menu)
   chord Alt f 0.3
 fi
